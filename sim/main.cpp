@@ -39,6 +39,10 @@ constexpr int HangupPauseMs = 10;
 // Longest sleep in poll, so that a signal is noticed even without EINTR.
 constexpr auto MaxWait = 100ms;
 constexpr std::size_t ReadChunk = 4096;
+// Paced answers leave in frames of up to 1 ms, as a USB converter hands them over in its 1 ms
+// frames: one wake-up writes every byte due by then instead of one wake-up per byte, which at
+// 96000 baud made a simulator cost more CPU than the update it serves.
+constexpr auto Frame = 1ms;
 
 volatile std::sig_atomic_t gbStop = 0;
 extern "C" void OnStopSignal(int) {
@@ -225,9 +229,17 @@ private:
         if (FaOut.empty())
             return std::nullopt;
         if (FtLatency.count() == 0) {
-            const auto it = std::find_if(FaOut.begin(), FaOut.end(),
-                                         [&](const auto& p) { return p.first > tNow; });
-            return it == FaOut.end() ? tNow : it->first;
+            auto it = std::find_if(FaOut.begin(), FaOut.end(),
+                                   [&](const auto& p) { return p.first > tNow; });
+            if (it == FaOut.end())
+                return tNow;
+            // The frame ends on the due time of its last byte: its earlier bytes leave up to one
+            // frame after their time, its last byte on time, so that an answer ends on time.
+            const auto tFrameEnd = it->first + Frame;
+            auto t = it->first;
+            for (; it != FaOut.end() && it->first <= tFrameEnd; ++it)
+                t = it->first;
+            return t;
         }
         auto t = FaOut.front().first + FtLatency;
         if (FaOut.size() >= LatencyPacket)
