@@ -5,6 +5,7 @@
 
 #include "frontend/uNotifyTexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,7 +15,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -144,11 +147,17 @@ TStationTileWidget::TStationTileWidget(QWidget* pParent) : QFrame(pParent) {
     Describe(*lblLogger, "Logger", "The logger's serial number and image");
     Describe(*lblOutcome, "Outcome", "How the update ended, and when");
     setMinimumWidth(220);
+    actLabel = new QAction("&Label this slot...", this);
+    actLabel->setObjectName("actLabel");
+    actLabel->setShortcut(Qt::Key_F2);
+    actLabel->setShortcutContext(Qt::WidgetShortcut);
+    addAction(actLabel);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void TStationTileWidget::Show(const TStationTile& tile, bool bStopping) {
-    const std::string sName = TileName(tile.sPort);
-    lblName->setText(Q(sName));
+void TStationTileWidget::Show(const TStationTile& tile, bool bStopping, const QString& sLabel) {
+    const QString sName = sLabel.isEmpty() ? Q(TileName(tile.sPort)) : sLabel;
+    lblName->setText(sName);
     lblName->setToolTip(Q(tile.sPort));
     const std::string sWords = TfrmStation::StateWords(tile, bStopping);
     std::string sState = sWords;
@@ -182,8 +191,10 @@ void TStationTileWidget::Show(const TStationTile& tile, bool bStopping) {
     }
     lblOutcome->setText(Q(sOutcome));
     setStyleSheet(TileStyle(tile));
-    setAccessibleName(Q(tile.sPort));
-    setAccessibleDescription(Q(sProgress.empty() ? sState : sState + ", " + sProgress));
+    // Named as shown; a labelled slot says its port first.
+    setAccessibleName(sLabel.isEmpty() ? Q(tile.sPort) : sLabel);
+    setAccessibleDescription((sLabel.isEmpty() ? QString() : Q(tile.sPort) + ": ") +
+                             Q(sProgress.empty() ? sState : sState + ", " + sProgress));
 }
 
 std::string TfrmStation::StateWords(const TStationTile& tile, bool bStopping) {
@@ -282,6 +293,13 @@ bool TfrmStation::Confirm(const std::string& sQuestion, bool bDefaultYes) {
     return AskYesNo(this, sQuestion, bDefaultYes);
 }
 
+void TfrmStation::ErrorBox(const std::string& sText) {
+    if (OnErrorBox)
+        OnErrorBox(sText);
+    else
+        QMessageBox::critical(this, Texts::AppTitle, Q(sText));
+}
+
 bool TfrmStation::StartStation() {
     if (FStation)
         return false;
@@ -305,11 +323,7 @@ bool TfrmStation::StartStation() {
     try {
         FStation = std::make_unique<TStation>(std::move(start), FListener);
     } catch (const std::exception& e) {
-        const std::string sText = std::string("The station cannot start: ") + e.what();
-        if (OnErrorBox)
-            OnErrorBox(sText);
-        else
-            QMessageBox::critical(this, Texts::AppTitle, Q(sText));
+        ErrorBox(std::string("The station cannot start: ") + e.what());
         return false;
     }
     FView = {};
@@ -361,8 +375,10 @@ void TfrmStation::ShowView(const TStationView& view) {
             pTile = new TStationTileWidget(FTiles);
             const int i = static_cast<int>(FaTiles.size()) - 1;
             FTileGrid->addWidget(pTile, i / TileColumns, i % TileColumns);
+            connect(pTile->actLabel, &QAction::triggered, this,
+                    [this, sPort = tile.sPort] { EditLabel(sPort); });
         }
-        pTile->Show(tile, view.bStopping);
+        pTile->Show(tile, view.bStopping, FLabels.Label(tile.sPort));
     }
     std::string sCount = std::to_string(view.tally.iSucceeded) + " done, " +
                          std::to_string(view.tally.iFailed) + " failed, " +
@@ -387,6 +403,32 @@ void TfrmStation::ShowView(const TStationView& view) {
     }
     if (OnViewShown)
         OnViewShown();
+}
+
+void TfrmStation::EditLabel(const std::string& sPort) {
+    const QString sLabel = FLabels.Label(sPort);
+    std::optional<QString> sNew;
+    if (OnAskLabel) {
+        sNew = OnAskLabel(sPort, sLabel);
+    } else {
+        bool bOk = false;
+        const QString s = QInputDialog::getText(
+            this, "Slot label",
+            Q("The label of the slot at " + TileName(sPort) + " (empty: the port's name):"),
+            QLineEdit::Normal, sLabel, &bOk);
+        if (bOk)
+            sNew = s;
+    }
+    if (!sNew)
+        return;
+    if (!FLabels.Set(sPort, *sNew))
+        ErrorBox("The slot label could not be saved in " +
+                 QDir::toNativeSeparators(TSlotLabels::FileName()).toStdString() +
+                 ": it holds until the program ends.");
+    const auto it = std::find_if(FView.aTiles.begin(), FView.aTiles.end(),
+                                 [&](const TStationTile& t) { return t.sPort == sPort; });
+    if (TStationTileWidget* pTile = Tile(sPort); pTile != nullptr && it != FView.aTiles.end())
+        pTile->Show(*it, FView.bStopping, FLabels.Label(sPort));
 }
 
 TStationTileWidget* TfrmStation::Tile(const std::string& sPort) const {

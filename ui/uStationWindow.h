@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frontend/uStationEngine.h"
+#include "ui/uSlotLabels.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -12,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -39,13 +42,16 @@ struct TStationWindowSettings {
 // folder, else in the build tree's cli folder next to ui.
 std::string StationProgram();
 
-// A port's tile: its name, its state in words, the progress with the time left, the logger's
-// serial number and image, the outcome with its time.
+// A port's tile: its name (the slot's label where one is set, else the port), its state in words,
+// the progress with the time left, the logger's serial number and image, the outcome with its
+// time. Its context menu and F2 ask for the slot's label.
 class TStationTileWidget : public QFrame {
     Q_OBJECT
 public:
     explicit TStationTileWidget(QWidget* pParent);
-    void Show(const TStationTile& tile, bool bStopping);
+    void Show(const TStationTile& tile, bool bStopping, const QString& sLabel);
+
+    QAction* actLabel;
 
     QLabel* lblName;
     QLabel* lblState;
@@ -79,6 +85,11 @@ public:
     std::function<void(const std::string& sText)> OnErrorBox;
     // Called after each view has been shown (tests wait on it).
     std::function<void()> OnViewShown;
+    // Asks for a slot's label, given the port and its label now; nothing: not changed.
+    std::function<std::optional<QString>(const std::string& sPort, const QString& sLabel)>
+        OnAskLabel;
+    // Asks for the label of a port's slot and shows it on its tile.
+    void EditLabel(const std::string& sPort);
 
     QCheckBox* chkOnlyNew;
     QSpinBox* spnMaxParallel;
@@ -93,6 +104,7 @@ protected:
 private:
     void ShowView(const TStationView& view);
     bool Confirm(const std::string& sQuestion, bool bDefaultYes);
+    void ErrorBox(const std::string& sText);
     // Cancels what runs and waits for the station's thread.
     void StopStation();
     void SetStarted(bool bStarted);
@@ -109,4 +121,5 @@ private:
     QWidget* FTiles;
     QGridLayout* FTileGrid;
     std::map<std::string, TStationTileWidget*> FaTiles;
+    TSlotLabels FLabels;
 };

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,8 @@ private slots:
         // The children take the journal from the environment they inherit.
         qputenv("KELVO_JOURNAL", QByteArray::fromStdString(journal.string()));
         aQuestions.clear();
+        // The slots' labels in a settings folder of the test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp->filePath("settings"));
     }
     void cleanup() {
         sims.clear();
@@ -158,6 +161,49 @@ private slots:
             iSucceeded += o["status"] == 0 ? 1 : 0;
         }
         QCOMPARE(iSucceeded, 3);
+    }
+
+    // A slot's label names its tile in place of the port, and is there again at the next start;
+    // emptied, the port's name is back.
+    void slotLabelsNameTheirTiles() {
+        Plug("ttyUSB0", {});
+        const QString sLabel = "Bench A, slot 1";
+        std::string sAskedPort;
+        QString sAskedLabel = "-";
+        const auto answer = [&](const QString& sAnswer) {
+            return [&, sAnswer](const std::string& sPort, const QString& sNow) {
+                sAskedPort = sPort;
+                sAskedLabel = sNow;
+                return std::optional<QString>(sAnswer);
+            };
+        };
+        {
+            auto w = Window(true);
+            w->OnAskLabel = answer("  " + sLabel + " ");
+            QVERIFY(w->StartStation());
+            QTRY_VERIFY_WITH_TIMEOUT(w->View().tally.iSucceeded == 1, WaitMs);
+            TStationTileWidget* pTile = w->Tile(Port("ttyUSB0"));
+            QCOMPARE(pTile->actLabel->shortcut(), QKeySequence(Qt::Key_F2));
+            QVERIFY(pTile->actions().contains(pTile->actLabel)); // its context menu
+            pTile->actLabel->trigger();
+            QCOMPARE(sAskedPort, Port("ttyUSB0"));
+            QCOMPARE(sAskedLabel, QString());
+            QCOMPARE(pTile->lblName->text(), sLabel);
+            QCOMPARE(pTile->lblName->toolTip(), QString::fromStdString(Port("ttyUSB0")));
+            QCOMPARE(pTile->accessibleName(), sLabel);
+            QCOMPARE(pTile->accessibleDescription(),
+                     QString::fromStdString(Port("ttyUSB0") + ": done"));
+        }
+        auto w = Window(true);
+        w->OnAskLabel = answer("");
+        QVERIFY(w->StartStation());
+        QTRY_VERIFY_WITH_TIMEOUT(w->Tile(Port("ttyUSB0")) != nullptr, WaitMs);
+        QCOMPARE(w->Tile(Port("ttyUSB0"))->lblName->text(), sLabel);
+        QTRY_VERIFY_WITH_TIMEOUT(w->View().tally.iSucceeded == 1, WaitMs);
+        w->Tile(Port("ttyUSB0"))->actLabel->trigger();
+        QCOMPARE(sAskedLabel, sLabel);
+        QCOMPARE(w->Tile(Port("ttyUSB0"))->lblName->text(), QString("ttyUSB0"));
+        QCOMPARE(ReadFile(TSlotLabels::FileName().toStdString()).find("Bench"), std::string::npos);
     }
 
     // The main window opens the station from its menu; the station's window starts nothing by
