@@ -9,9 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -74,6 +76,27 @@ inline long ContextSwitches(pid_t pid, bool bPreempted) {
         }
     }
     return n;
+}
+
+// The CPU time that thread tid of pid has used so far (user and system), in seconds; tid == pid is
+// the main thread (a GUI's window thread); tid 0: the whole process, all its threads.
+inline double CpuSeconds(pid_t pid, pid_t tid = 0) {
+    const std::string sPath = "/proc/" + std::to_string(pid) +
+                              (tid == 0 ? std::string() : "/task/" + std::to_string(tid)) + "/stat";
+    std::string s;
+    std::getline(std::ifstream(sPath), s);
+    // After the command in parentheses: state is field 3, utime and stime fields 14 and 15.
+    std::istringstream fields(s.substr(s.rfind(')') + 2));
+    std::string sField;
+    long iUser = 0;
+    long iSystem = 0;
+    for (int i = 3; i <= 15 && fields >> sField; ++i) {
+        if (i == 14)
+            iUser = std::stol(sField);
+        if (i == 15)
+            iSystem = std::stol(sField);
+    }
+    return static_cast<double>(iUser + iSystem) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The resident set of pid in kB.
