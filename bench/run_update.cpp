@@ -213,24 +213,7 @@ struct TIdleUse {
 };
 
 TIdleUse IdleUse(pid_t pid) {
-    TIdleUse u;
-    std::string sStat;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), sStat);
-    // The fields after the command's name, which is in parentheses: utime and stime are the 12th
-    // and 13th of them.
-    std::istringstream in(sStat.substr(sStat.rfind(')') + 2));
-    std::string sField;
-    long iUser = 0;
-    long iSystem = 0;
-    for (int i = 1; i <= 13 && in >> sField; ++i) {
-        if (i == 12)
-            iUser = std::stol(sField);
-        if (i == 13)
-            iSystem = std::stol(sField);
-    }
-    u.dCpuS = static_cast<double>(iUser + iSystem) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    u.iWaits = bench::ContextSwitches(pid, false);
-    return u;
+    return {bench::CpuSeconds(pid), bench::ContextSwitches(pid, false)};
 }
 
 // The station with no logger for tIdle, then iLoggers paced simulators plugged in one after
