@@ -1,0 +1,56 @@
+# The operator's program in the operator's language: Qt's translation tools over the GUI's
+# sources. English is the language of the sources; each other language has a .ts file under
+# ui/translations. The target update_translations (lupdate) brings the .ts files up to date with
+# the sources; lrelease makes the .qm files as part of the build.
+#
+# A new language: add ui/translations/kelvo_<language>.ts to KELVO_TRANSLATIONS below and its
+# name to ProgramLanguages() in ui/uLanguage.cpp, build the target update_translations (it creates
+# the file), translate it (Qt Linguist, or by hand), and build as usual.
+find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+
+set(KELVO_TRANSLATIONS
+    ${PROJECT_SOURCE_DIR}/ui/translations/kelvo_de.ts
+    ${PROJECT_SOURCE_DIR}/ui/translations/kelvo_fr.ts
+    ${PROJECT_SOURCE_DIR}/ui/translations/kelvo_es.ts)
+# Read by the check that every shipped language is complete (tests/).
+set(KELVO_TRANSLATIONS ${KELVO_TRANSLATIONS} CACHE INTERNAL "The .ts files of the GUI")
+
+# Every source file of the GUI, the program entry and the other platform's files included, so that
+# the .ts files are the same whichever platform updates them.
+file(GLOB aGuiSources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h)
+set(KELVO_TRANSLATED_SOURCES ${aGuiSources} CACHE INTERNAL "The sources that lupdate reads")
+# No source locations in the .ts files: they would change with every edit of the sources.
+set(KELVO_LUPDATE_OPTIONS -locations none CACHE INTERNAL "lupdate's options")
+qt_add_lupdate(kelvo-firmware-update
+  TS_FILES ${KELVO_TRANSLATIONS}
+  SOURCES ${KELVO_TRANSLATED_SOURCES}
+  OPTIONS ${KELVO_LUPDATE_OPTIONS} -no-obsolete)
+
+# Windows: the .qm files compiled into the program as resources (:/i18n), together with Qt's
+# own; elsewhere installed beside the program, where it finds them from its own folder, in the
+# build folder as well as installed.
+set(KELVO_QM_FOLDER share/kelvo-firmware-update/translations)
+if(NOT WIN32)
+  foreach(sTs ${KELVO_TRANSLATIONS})
+    set_source_files_properties(${sTs} PROPERTIES
+      OUTPUT_LOCATION ${PROJECT_BINARY_DIR}/${KELVO_QM_FOLDER})
+  endforeach()
+endif()
+qt_add_lrelease(kelvo-firmware-update
+  TS_FILES ${KELVO_TRANSLATIONS}
+  QM_FILES_OUTPUT_VARIABLE aQmFiles
+  OPTIONS -silent)
+if(WIN32)
+  # In the windows' library, so that its tests find them where the program does.
+  qt_add_resources(kelvo_gui kelvo_translations PREFIX /i18n
+                   BASE ${CMAKE_CURRENT_BINARY_DIR} FILES ${aQmFiles})
+  target_compile_definitions(kelvo_gui PRIVATE KELVO_TRANSLATIONS_FOLDER=":/i18n")
+  set(KELVO_QM_TEST_FOLDER ":/i18n" CACHE INTERNAL "")
+else()
+  include(GNUInstallDirs)
+  file(RELATIVE_PATH sQmFolder /${CMAKE_INSTALL_BINDIR} /${KELVO_QM_FOLDER})
+  target_compile_definitions(kelvo_gui PRIVATE KELVO_TRANSLATIONS_FOLDER="${sQmFolder}")
+  install(FILES ${aQmFiles} DESTINATION ${KELVO_QM_FOLDER} COMPONENT kelvo-firmware-update)
+  # The folder of the .qm files in the build tree, for the GUI tests.
+  set(KELVO_QM_TEST_FOLDER ${PROJECT_BINARY_DIR}/${KELVO_QM_FOLDER} CACHE INTERNAL "")
+endif()

@@ -1,0 +1,311 @@
+// The windows in the operator's language. The program's start-up takes the language from
+// --language or from the system (ctest runs this once per language and variable), and the main
+// window, the question box and Qt's own buttons show their texts in it; English stays exactly as
+// written. A pseudo-translation 40 % longer than English, with accents, leaves no text clipped and
+// no control overlapping another in any window.
+#include "tests/gui/GuiSupport.h"
+
+#include "frontend/uNotifyTexts.h"
+#include "frontend/uStationEngine.h"
+#include "ui/uCoreTexts.h"
+#include "ui/uHistoryWindow.h"
+#include "ui/uInfo.h"
+#include "ui/uLanguage.h"
+#include "ui/uMessage.h"
+#include "ui/uProtocol.h"
+#include "ui/uQuestion.h"
+#include "ui/uStationWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cmath>
+
+namespace {
+
+// Every text 40 % longer than its English source, its letters accented: placeholders (%1),
+// accelerators (&) and line breaks stay where they are.
+class TPseudoTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sSource, const char*, int) const override {
+        static const QString Plain = "aeiouAEIOUcnsyCNSY";
+        static const QString Accented = "áéíóüÁÉÍÓÜçñšýÇÑŠÝ";
+        QStringList aLines = QString::fromUtf8(sSource).split('\n');
+        for (QString& sLine : aLines) {
+            for (QChar& c : sLine) {
+                if (const qsizetype i = Plain.indexOf(c); i >= 0)
+                    c = Accented[i];
+            }
+            const auto iMore = static_cast<qsizetype>(std::ceil(sLine.size() * 0.4));
+            sLine += QString("ŴÄÖ").repeated(iMore).left(iMore);
+        }
+        return aLines.join('\n');
+    }
+};
+
+// Takes out every translator that the start-up or a test has installed.
+void RemoveTranslators() {
+    for (QTranslator* p : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(p);
+        delete p;
+    }
+}
+
+// The visible controls of w that overlap a visible sibling control.
+QStringList Overlapping(const QWidget& w) {
+    const auto isControl = [](const QWidget* p) {
+        return p->isVisible() && !p->isWindow() &&
+               (qobject_cast<const QLabel*>(p) || qobject_cast<const QAbstractButton*>(p) ||
+                qobject_cast<const QLineEdit*>(p) || qobject_cast<const QComboBox*>(p) ||
+                qobject_cast<const QSpinBox*>(p) || qobject_cast<const QProgressBar*>(p));
+    };
+    QStringList a;
+    QList<const QWidget*> aParents = {&w};
+    for (const QWidget* p : w.findChildren<QWidget*>())
+        aParents << p;
+    for (const QWidget* pParent : aParents) {
+        QList<const QWidget*> aControls;
+        for (const QObject* o : pParent->children()) {
+            if (const auto* p = qobject_cast<const QWidget*>(o); p && isControl(p))
+                aControls << p;
+        }
+        for (qsizetype i = 0; i < aControls.size(); ++i) {
+            for (qsizetype j = i + 1; j < aControls.size(); ++j) {
+                if (aControls[i]->geometry().intersects(aControls[j]->geometry()))
+                    a << QString("'%1' overlaps '%2'")
+                             .arg(aControls[i]->objectName(), aControls[j]->objectName());
+            }
+        }
+    }
+    return a;
+}
+
+// What clips or overlaps in w, once it is shown.
+QStringList Faults(QWidget& w) {
+    w.show();
+    QCoreApplication::processEvents();
+    QStringList a = Clipped(w) + Overlapping(w);
+    for (QString& s : a)
+        s.prepend(w.objectName() + ": ");
+    return a;
+}
+
+// The question box's caption and button texts as the operator sees them.
+QStringList QuestionTexts(QWidget& parent) {
+    QStringList aTexts;
+    QTimer::singleShot(0, &parent, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr)
+            return;
+        aTexts << pBox->windowTitle() << pBox->button(QMessageBox::Yes)->text()
+               << pBox->button(QMessageBox::No)->text() << Clipped(*pBox);
+        pBox->reject();
+    });
+    AskYesNo(&parent, Texts::AskCloseWhileRunning, false);
+    return aTexts;
+}
+
+// Checks that the main window, the question box and Qt's own buttons speak sLanguage.
+void VerifyLanguage(const QString& sLanguage) {
+    TRig rig;
+    TfrmMain& w = *rig.main;
+    const QStringList aShown = {w.Label1->text(), w.btnProg->text(), w.btnClose->text(),
+                                w.menWorkshop->title(), w.windowTitle()};
+    const QStringList aEnglish = {"Comport:", "Update", "Close", "Workshop",
+                                  "Kelvo Firmware Update"};
+    QCOMPARE(aShown.size(), aEnglish.size());
+    // Qt's "Cancel" of its standard buttons, as the file dialog shows it.
+    const QDialogButtonBox qtButtons(QDialogButtonBox::Cancel);
+    const QString sQtCancel = qtButtons.button(QDialogButtonBox::Cancel)->text().remove('&');
+    const QStringList aQuestion = QuestionTexts(w);
+    if (sLanguage == "en") {
+        QCOMPARE(aShown, aEnglish);
+        QCOMPARE(aQuestion, (QStringList{"Confirm", "Yes", "No"}));
+        QCOMPARE(sQtCancel, "Cancel");
+        return;
+    }
+    // Each text in the language's own words, none left in English.
+    for (qsizetype i = 0; i < aShown.size(); ++i) {
+        if (i < 4)
+            QVERIFY2(aShown[i] != aEnglish[i], qPrintable(aShown[i]));
+    }
+    QCOMPARE(aShown[1], QCoreApplication::translate("TfrmMain", "Update"));
+    QCOMPARE(aShown[4], TrCore(Texts::AppTitle));
+    QCOMPARE(aQuestion.size(), 3); // and nothing clipped in the box
+    QVERIFY2(aQuestion[0] != "Confirm" && aQuestion[1] != "Yes" && aQuestion[2] != "No",
+             qPrintable(aQuestion.join(", ")));
+    QVERIFY2(sQtCancel != "Cancel", "Qt's own texts are not translated");
+    // German, the developers' own, word for word.
+    if (sLanguage == "de") {
+        QCOMPARE(aShown.mid(0, 3), (QStringList{"Schnittstelle:", "Aktualisieren", "Schließen"}));
+        QCOMPARE(aQuestion, (QStringList{"Bestätigen", "Ja", "Nein"}));
+        QCOMPARE(sQtCancel, "Abbrechen");
+    }
+}
+
+} // namespace
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void forcedLanguage_data();
+    void forcedLanguage();
+    void refusedLanguage_data();
+    void refusedLanguage();
+    void systemLanguage();
+    void pseudoTranslationFits_data();
+    void pseudoTranslationFits();
+};
+
+void TestLanguages::init() {
+    ResetGlobals();
+}
+
+void TestLanguages::cleanup() {
+    RemoveTranslators();
+}
+
+void TestLanguages::forcedLanguage_data() {
+    QTest::addColumn<QStringList>("aArgs");
+    QTest::addColumn<QString>("sLanguage");
+    QTest::addColumn<QStringList>("aLeft"); // the arguments --language leaves to the program
+    QTest::newRow("de") << QStringList{"--language", "de"} << "de" << QStringList{};
+    QTest::newRow("fr") << QStringList{"mf:+", "--language=fr"} << "fr" << QStringList{"mf:+"};
+    QTest::newRow("es") << QStringList{"--language", "es", "f:+"} << "es" << QStringList{"f:+"};
+    QTest::newRow("en") << QStringList{"--language", "en"} << "en" << QStringList{};
+}
+
+void TestLanguages::forcedLanguage() {
+    QFETCH(QStringList, aArgs);
+    QFETCH(QString, sLanguage);
+    QFETCH(QStringList, aLeft);
+    std::vector<std::string> a;
+    for (const QString& s : aArgs)
+        a.push_back(s.toStdString());
+    const TLanguageChoice choice = ReadLanguageOption(a);
+    QCOMPARE(choice.sError, "");
+    QCOMPARE(QString::fromStdString(choice.sLanguage), sLanguage);
+    for (const std::string& s : choice.aTaken)
+        aArgs.removeOne(QString::fromStdString(s));
+    QCOMPARE(aArgs, aLeft);
+    QString sError;
+    QVERIFY2(StartInLanguage(choice, KELVO_QM_FOLDER, &sError), qPrintable(sError));
+    VerifyLanguage(sLanguage);
+}
+
+void TestLanguages::refusedLanguage_data() {
+    QTest::addColumn<QStringList>("aArgs");
+    QTest::addColumn<QString>("sError");
+    const QString sKnown = "en, de, fr, es";
+    QTest::newRow("unknown") << QStringList{"--language", "xx"}
+                             << "unknown language \"xx\" for --language: use one of " + sKnown;
+    QTest::newRow("region") << QStringList{"--language=de_DE"}
+                            << "unknown language \"de_DE\" for --language: use one of " + sKnown;
+    QTest::newRow("empty") << QStringList{"--language="}
+                           << "unknown language \"\" for --language: use one of " + sKnown;
+    QTest::newRow("missing") << QStringList{"mf:+", "--language"}
+                             << "--language needs a language: one of " + sKnown;
+}
+
+void TestLanguages::refusedLanguage() {
+    QFETCH(QStringList, aArgs);
+    QFETCH(QString, sError);
+    std::vector<std::string> a;
+    for (const QString& s : aArgs)
+        a.push_back(s.toStdString());
+    QCOMPARE(QString::fromStdString(ReadLanguageOption(a).sError), sError);
+}
+
+void TestLanguages::systemLanguage() {
+    // The language this run's environment (LANGUAGE, LC_ALL, LANG) should give, set by ctest.
+    const QString sExpected = qEnvironmentVariable("KELVO_EXPECT_LANGUAGE");
+    if (sExpected.isEmpty())
+        QSKIP("KELVO_EXPECT_LANGUAGE is not set: the system's language is checked by ctest");
+    QCOMPARE(SystemLanguage(), sExpected);
+    QString sError;
+    QVERIFY2(StartInLanguage({}, KELVO_QM_FOLDER, &sError), qPrintable(sError));
+    VerifyLanguage(sExpected);
+}
+
+void TestLanguages::pseudoTranslationFits_data() {
+    QTest::addColumn<bool>("bInternal");
+    QTest::addColumn<QStringList>("aParams");
+    QTest::newRow("operator") << false << QStringList{};
+    QTest::newRow("internal, files") << true << QStringList{"f:+"};
+}
+
+void TestLanguages::pseudoTranslationFits() {
+    QFETCH(bool, bInternal);
+    QFETCH(QStringList, aParams);
+    TOptionStore store(bInternal);
+    QCoreApplication::installTranslator(new TPseudoTranslator); // removed and deleted by cleanup
+    std::vector<std::string> a;
+    for (const QString& s : aParams)
+        a.push_back(s.toStdString());
+    TRig rig({}, a);
+    TfrmMain& w = *rig.main;
+    QVERIFY2(w.btnProg->text().startsWith("Üpdáté"), qPrintable(w.btnProg->text()));
+    QStringList aFaults = Faults(w);
+    // The texts the core hands over, in the status bar and the report.
+    w.SetStatusText(Texts::FileNotReadable);
+    QVERIFY(w.StatusText().startsWith("Ábórtéd"));
+    aFaults += Faults(*frmProtocol);
+
+    TfrmMessage message(&w);
+    message.Prepare("Update Kelvo model 26114 V5.138 succesfully completed.", 0, 0, 444, 300);
+    aFaults += Faults(message);
+    TfrmInfo info(&w);
+    info.Prepare(0, 0, 300, -1);
+    aFaults += Faults(info);
+    aFaults += QuestionTexts(w).mid(3);
+
+    TfrmStation station(TStationWindowSettings{});
+    aFaults += Faults(station);
+    // A tile in each of its states.
+    TStationTile tile;
+    tile.sPort = "/dev/ttyUSB0";
+    tile.state = TStationPort::Running;
+    tile.bHasRun = true;
+    tile.sStage = "reading the hardware";
+    tile.iPercent = 42;
+    tile.iSecondsLeft = 70;
+    tile.iSerial = 4000123;
+    tile.sImage = "Kelvo model 26114 V5.138";
+    QWidget tiles;
+    tiles.setObjectName("tiles");
+    auto* pTile = new TStationTileWidget(&tiles);
+    pTile->resize(pTile->sizeHint());
+    for (const TStationPort state :
+         {TStationPort::Running, TStationPort::Waiting, TStationPort::Idle, TStationPort::Absent}) {
+        tile.state = state;
+        tile.bEnded = state == TStationPort::Idle;
+        pTile->Show(tile, false, {});
+        tiles.resize(tiles.sizeHint().expandedTo(pTile->sizeHint()));
+        pTile->resize(pTile->sizeHint());
+        aFaults += Faults(tiles);
+    }
+
+    TfrmHistory history;
+    aFaults += Faults(history);
+    QVERIFY2(aFaults.isEmpty(), qPrintable(aFaults.join("\n")));
+}
+
+QTEST_MAIN(TestLanguages)
+#include "test_languages.moc"
