@@ -10,7 +10,8 @@
 #include <string_view>
 
 QStringList ProgramLanguages() {
-    return {"en", "de", "fr", "es"};
+    // Those of the build's translations (ui/translations/kelvo_<language>.ts).
+    return QStringList{"en"} + QString(KELVO_LANGUAGES).split(',', Qt::SkipEmptyParts);
 }
 
 QString SystemLanguage(const QLocale& system) {

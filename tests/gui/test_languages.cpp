@@ -7,6 +7,8 @@
 
 #include "frontend/uNotifyTexts.h"
 #include "frontend/uStationEngine.h"
+#include "link/uExceptions1V0.h"
+#include "link/uPortReason.h"
 #include "ui/uCoreTexts.h"
 #include "ui/uHistoryWindow.h"
 #include "ui/uInfo.h"
@@ -170,6 +172,8 @@ private slots:
     void refusedLanguage_data();
     void refusedLanguage();
     void systemLanguage();
+    void coreTexts_data();
+    void coreTexts();
     void pseudoTranslationFits_data();
     void pseudoTranslationFits();
 };
@@ -242,6 +246,52 @@ void TestLanguages::systemLanguage() {
     QString sError;
     QVERIFY2(StartInLanguage({}, KELVO_QM_FOLDER, &sError), qPrintable(sError));
     VerifyLanguage(sExpected);
+}
+
+void TestLanguages::coreTexts_data() {
+    QTest::addColumn<QString>("sEnglish");
+    QTest::addColumn<QString>("sGerman");
+    const auto q = [](const std::string& s) {
+        return QString::fromStdString(s);
+    };
+    // A pattern's part translated on its own; the line break kept as the core wrote it.
+    QTest::newRow("status and reason")
+        << q(StatusText(Status::PortNotReady, "/dev/ttyUSB0") + "\r\nReason: " + PortReason::InUse)
+        << "Abgebrochen, weil die serielle Schnittstelle \"/dev/ttyUSB0\" nicht bereit "
+           "ist!\r\nGrund: von einem anderen Programm belegt";
+    // The specific pattern wins over the general one that matches as well ("Update %1").
+    QTest::newRow("done") << "Update Kelvo model 26114 V5.138 succesfully completed."
+                          << "Update Kelvo model 26114 V5.138 erfolgreich abgeschlossen.";
+    QTest::newRow("update class") << "Update class 26113 [Kelvo model]"
+                                  << "Update-Klasse 26113 [Kelvo model]";
+    QTest::newRow("progress") << "Progress 42%"
+                              << "Fortschritt 42%";
+    QTest::newRow("pin question")
+        << q(PinQuestionText(4000123, "2026-12-01 08:00"))
+        << "Das Update vom 2026-12-01 08:00 an dieser Schnittstelle wurde unterbrochen und hat den "
+           "Logger 4000123 im Bootloader zurückgelassen. Der Logger an der Schnittstelle wartet im "
+           "Bootloader mit derselben Hardware, aber nichts an der Schnittstelle zeigt, dass es "
+           "derselbe Logger ist.\r\nIst die Seriennummer auf seinem Etikett 4000123?";
+    QTest::newRow("two parts") << q(SerialDiffersText(7, 8))
+                               << "Nicht aktualisiert: Der Logger meldet die Seriennummer 7, "
+                                  "nicht 8 wie vom Etikett angegeben.";
+    // A part that looks like a placeholder stays as it is.
+    QTest::newRow("percent in a part")
+        << q(StartText("%1x")) << "Start an der seriellen Schnittstelle \"%1x\"";
+    QTest::newRow("station stage") << "settling: in use by another program"
+                                   << "kommt zur Ruhe: von einem anderen Programm belegt";
+    QTest::newRow("unknown") << "A text the table does not know"
+                             << "A text the table does not know";
+    QTest::newRow("empty lines") << "\n\nProcess cancelled!\n"
+                                 << "\n\nVorgang abgebrochen!\n";
+}
+
+void TestLanguages::coreTexts() {
+    QFETCH(QString, sEnglish);
+    QFETCH(QString, sGerman);
+    QCOMPARE(TrCore(sEnglish), sEnglish);
+    QVERIFY(InstallTranslations("de", KELVO_QM_FOLDER));
+    QCOMPARE(TrCore(sEnglish), sGerman);
 }
 
 void TestLanguages::pseudoTranslationFits_data() {
