@@ -25,6 +25,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -97,11 +98,13 @@ QStringList Overlapping(const QWidget& w) {
     return a;
 }
 
-// What clips or overlaps in w, once it is shown.
+// What clips or overlaps in w, once it is shown. Of a main window its controls count: the status
+// bar's text is cut by design (its tooltip shows the whole text).
 QStringList Faults(QWidget& w) {
     w.show();
     QCoreApplication::processEvents();
-    QStringList a = Clipped(w) + Overlapping(w);
+    const auto* pMain = qobject_cast<const QMainWindow*>(&w);
+    QStringList a = Clipped(pMain ? *pMain->centralWidget() : w) + Overlapping(w);
     for (QString& s : a)
         s.prepend(w.objectName() + ": ");
     return a;
