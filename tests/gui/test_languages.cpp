@@ -5,8 +5,11 @@
 // no control overlapping another in any window.
 #include "tests/gui/GuiSupport.h"
 
+#include "device/uOptions.h"
+#include "frontend/uHistory.h"
 #include "frontend/uNotifyTexts.h"
 #include "frontend/uStationEngine.h"
+#include "link/uCommThread.h"
 #include "link/uExceptions1V0.h"
 #include "link/uPortReason.h"
 #include "ui/uCoreTexts.h"
@@ -177,6 +180,7 @@ private slots:
     void systemLanguage();
     void coreTexts_data();
     void coreTexts();
+    void everyCoreTextKnown();
     void pseudoTranslationFits_data();
     void pseudoTranslationFits();
 };
@@ -295,6 +299,63 @@ void TestLanguages::coreTexts() {
     QCOMPARE(TrCore(sEnglish), sEnglish);
     QVERIFY(InstallTranslations("de", KELVO_QM_FOLDER));
     QCOMPARE(TrCore(sEnglish), sGerman);
+}
+
+void TestLanguages::everyCoreTextKnown() {
+    // Under the pseudo-translation a text of the table changes and one it lacks does not: each
+    // text the core builds for the windows must change. A text changed in the core alone would
+    // stay English.
+    QCoreApplication::installTranslator(new TPseudoTranslator); // removed and deleted by cleanup
+    std::vector<std::string> aTexts = {Texts::AppTitle,
+                                       Texts::ConfirmCaption,
+                                       Texts::AskClearsMeasurements,
+                                       Texts::AskSaveMeasurements,
+                                       Texts::AskCloseWhileRunning,
+                                       Texts::LoggerWaitsInBootloader,
+                                       Texts::LoggerWaitsSerialUnknown,
+                                       Texts::SerialUnknownOutcome,
+                                       Texts::RestartNotConfirmed,
+                                       Texts::CheckRestartedLogger,
+                                       Texts::CheckSilentLogger,
+                                       Texts::FileNotReadable,
+                                       StartText("COM3"),
+                                       PinQuestionText(42, "2026-12-01 08:00"),
+                                       PinNotTakenText(42, "2026-12-01 08:00"),
+                                       LabelSerialText(42),
+                                       SerialDiffersText(42, 43),
+                                       DoneText(1)};
+    for (const char* s : FirmwareColumns)
+        aTexts.push_back(s);
+    // Every notification's texts, the reason of a port that cannot be opened among them.
+    iFwIndex = 1;
+    for (std::int32_t iCode = 0; iCode <= 40; ++iCode) {
+        for (const std::int32_t iValue : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+            for (const TStep& step : NotificationSteps(iCode, iCode == Notify::Status ? iValue : 1,
+                                                       "COM3", PortReason::NoDevice)) {
+                if (!step.sText.empty() && step.action != TAction::Title)
+                    aTexts.push_back(step.sText);
+            }
+        }
+    }
+    // The history's words for a run.
+    TJournalRun run;
+    for (const TRunFact& fact : RunFacts(run))
+        aTexts.push_back(fact.sName);
+    aTexts.push_back(RunOutcome(run));
+    for (const bool b : {false, true}) {
+        run.iStatus = 0;
+        run.bLeftInBootloader = b;
+        aTexts.push_back(LeftInBootloaderText(run));
+    }
+    QStringList aUnknown;
+    for (const std::string& s : aTexts) {
+        for (const QString& sLine : QString::fromStdString(s).split("\r\n")) {
+            if (TrCore(sLine) == sLine)
+                aUnknown << sLine;
+        }
+    }
+    aUnknown.removeDuplicates();
+    QVERIFY2(aUnknown.isEmpty(), qPrintable(aUnknown.join("\n")));
 }
 
 void TestLanguages::pseudoTranslationFits_data() {
