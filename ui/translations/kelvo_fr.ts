@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Comport:</source>
-        <translation>Port série :</translation>
+        <translation>Port série&#xa0;:</translation>
     </message>
     <message>
         <source>Names the port box</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>The serial port of the logger; a name may be typed</source>
-        <translation>Le port série de l&apos;enregistreur ; un nom peut être saisi</translation>
+        <translation>Le port série de l&apos;enregistreur&#xa0;; un nom peut être saisi</translation>
     </message>
     <message>
         <source>The serial port of the logger</source>
@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>Serial number:</source>
-        <translation>Numéro de série :</translation>
+        <translation>Numéro de série&#xa0;:</translation>
     </message>
     <message>
         <source>Names the serial number field</source>
@@ -220,127 +220,127 @@
     </message>
     <message>
         <source>This update clears all measurements!</source>
-        <translation>Cette mise à jour efface toutes les mesures !</translation>
+        <translation>Cette mise à jour efface toutes les mesures&#xa0;!</translation>
     </message>
     <message>
         <source>Do you really continue ?</source>
-        <translation>Voulez-vous vraiment continuer ?</translation>
+        <translation>Voulez-vous vraiment continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Do you save your measurements ?</source>
-        <translation>Avez-vous sauvegardé vos mesures ?</translation>
+        <translation>Avez-vous sauvegardé vos mesures&#xa0;?</translation>
     </message>
     <message>
         <source>Do you really continue without saving ?</source>
-        <translation>Voulez-vous vraiment continuer sans sauvegarder ?</translation>
+        <translation>Voulez-vous vraiment continuer sans sauvegarder&#xa0;?</translation>
     </message>
     <message>
         <source>The update is not finished!</source>
-        <translation>La mise à jour n&apos;est pas terminée !</translation>
+        <translation>La mise à jour n&apos;est pas terminée&#xa0;!</translation>
     </message>
     <message>
         <source>Do you really close the program ?</source>
-        <translation>Voulez-vous vraiment fermer le programme ?</translation>
+        <translation>Voulez-vous vraiment fermer le programme&#xa0;?</translation>
     </message>
     <message>
         <source>The logger is waiting in its bootloader: run the update again to finish it.</source>
-        <translation>L&apos;enregistreur attend dans son bootloader : relancez la mise à jour pour la terminer.</translation>
+        <translation>L&apos;enregistreur attend dans son bootloader&#xa0;: relancez la mise à jour pour la terminer.</translation>
     </message>
     <message>
         <source>The logger is waiting in its bootloader, where it does not tell its serial number: update it again with the serial number from its label (kelvo-update --serial N, or the serial number field of the internal mode).</source>
-        <translation>L&apos;enregistreur attend dans son bootloader, où il n&apos;indique pas son numéro de série : mettez-le à jour à nouveau avec le numéro de série de son étiquette (kelvo-update --serial N, ou le champ du numéro de série du mode interne).</translation>
+        <translation>L&apos;enregistreur attend dans son bootloader, où il n&apos;indique pas son numéro de série&#xa0;: mettez-le à jour à nouveau avec le numéro de série de son étiquette (kelvo-update --serial N, ou le champ du numéro de série du mode interne).</translation>
     </message>
     <message>
         <source>in its bootloader, serial unknown: update it with --serial</source>
-        <translation>dans son bootloader, numéro de série inconnu : mettez-le à jour avec --serial</translation>
+        <translation>dans son bootloader, numéro de série inconnu&#xa0;: mettez-le à jour avec --serial</translation>
     </message>
     <message>
         <source>The port was lost while the logger restarted: restart could not be confirmed (plug it in again to check).</source>
-        <translation>Le port a été perdu pendant le redémarrage de l&apos;enregistreur : le redémarrage n&apos;a pas pu être confirmé (rebranchez-le pour vérifier).</translation>
+        <translation>Le port a été perdu pendant le redémarrage de l&apos;enregistreur&#xa0;: le redémarrage n&apos;a pas pu être confirmé (rebranchez-le pour vérifier).</translation>
     </message>
     <message>
         <source>Every line was programmed and the finish request sent; whether the logger restarted into its new firmware is unknown. Plug it in again: a logger that still waits in its bootloader needs the update again.</source>
-        <translation>Toutes les lignes ont été programmées et la demande de fin a été envoyée ; on ne sait pas si l&apos;enregistreur a redémarré sur son nouveau firmware. Rebranchez-le : un enregistreur qui attend encore dans son bootloader doit être mis à jour à nouveau.</translation>
+        <translation>Toutes les lignes ont été programmées et la demande de fin a été envoyée&#xa0;; on ne sait pas si l&apos;enregistreur a redémarré sur son nouveau firmware. Rebranchez-le&#xa0;: un enregistreur qui attend encore dans son bootloader doit être mis à jour à nouveau.</translation>
     </message>
     <message>
         <source>The logger did not answer: check the cable, that the logger is switched on and its battery is not empty, that this is the logger&apos;s port, and that no other program uses the port.</source>
-        <translation>L&apos;enregistreur n&apos;a pas répondu : vérifiez le câble, que l&apos;enregistreur est allumé et que sa batterie n&apos;est pas vide, qu&apos;il s&apos;agit bien du port de l&apos;enregistreur et qu&apos;aucun autre programme n&apos;utilise ce port.</translation>
+        <translation>L&apos;enregistreur n&apos;a pas répondu&#xa0;: vérifiez le câble, que l&apos;enregistreur est allumé et que sa batterie n&apos;est pas vide, qu&apos;il s&apos;agit bien du port de l&apos;enregistreur et qu&apos;aucun autre programme n&apos;utilise ce port.</translation>
     </message>
     <message>
         <source>Aborted because the firmware file could not be read!</source>
-        <translation>Abandon : le fichier firmware n&apos;a pas pu être lu !</translation>
+        <translation>Abandon&#xa0;: le fichier firmware n&apos;a pas pu être lu&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because serial port &quot;%1&quot; is not ready!</source>
-        <translation>Abandon : le port série « %1 » n&apos;est pas prêt !</translation>
+        <translation>Abandon&#xa0;: le port série «&#xa0;%1&#xa0;» n&apos;est pas prêt&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because error when reading/writing to serial port!</source>
-        <translation>Abandon : erreur de lecture/écriture sur le port série !</translation>
+        <translation>Abandon&#xa0;: erreur de lecture/écriture sur le port série&#xa0;!</translation>
     </message>
     <message>
         <source>Process cancelled!</source>
-        <translation>Opération annulée !</translation>
+        <translation>Opération annulée&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because no update is available for this logger!</source>
-        <translation>Abandon : aucune mise à jour n&apos;est disponible pour cet enregistreur !</translation>
+        <translation>Abandon&#xa0;: aucune mise à jour n&apos;est disponible pour cet enregistreur&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because the logger is not ready!</source>
-        <translation>Abandon : l&apos;enregistreur n&apos;est pas prêt !</translation>
+        <translation>Abandon&#xa0;: l&apos;enregistreur n&apos;est pas prêt&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because last line is wrong !</source>
-        <translation>Abandon : la dernière ligne est erronée !</translation>
+        <translation>Abandon&#xa0;: la dernière ligne est erronée&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because conversion error!</source>
-        <translation>Abandon : erreur de conversion !</translation>
+        <translation>Abandon&#xa0;: erreur de conversion&#xa0;!</translation>
     </message>
     <message>
         <source>Repeat because programming error!</source>
-        <translation>Nouvel essai : erreur de programmation !</translation>
+        <translation>Nouvel essai&#xa0;: erreur de programmation&#xa0;!</translation>
     </message>
     <message>
         <source>Update was not successfull!</source>
-        <translation>La mise à jour a échoué !</translation>
+        <translation>La mise à jour a échoué&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because the logger transmitted an invalid answer!</source>
-        <translation>Abandon : l&apos;enregistreur a transmis une réponse non valide !</translation>
+        <translation>Abandon&#xa0;: l&apos;enregistreur a transmis une réponse non valide&#xa0;!</translation>
     </message>
     <message>
         <source>There is no update available or the logger has another update ID!</source>
-        <translation>Aucune mise à jour n&apos;est disponible ou l&apos;enregistreur a un autre ID de mise à jour !</translation>
+        <translation>Aucune mise à jour n&apos;est disponible ou l&apos;enregistreur a un autre ID de mise à jour&#xa0;!</translation>
     </message>
     <message>
         <source>Only read update info!</source>
-        <translation>Infos de mise à jour lues uniquement !</translation>
+        <translation>Infos de mise à jour lues uniquement&#xa0;!</translation>
     </message>
     <message>
         <source>Fatal Exception has occurred!</source>
-        <translation>Une exception fatale s&apos;est produite !</translation>
+        <translation>Une exception fatale s&apos;est produite&#xa0;!</translation>
     </message>
     <message>
         <source>Start at serial port &quot;%1&quot;</source>
-        <translation>Démarrage sur le port série « %1 »</translation>
+        <translation>Démarrage sur le port série «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Progress %1%</source>
-        <translation>Progression %1 %</translation>
+        <translation>Progression %1&#xa0;%</translation>
     </message>
     <message>
         <source>Aborted because programming error at line %1 !</source>
-        <translation>Abandon : erreur de programmation à la ligne %1 !</translation>
+        <translation>Abandon&#xa0;: erreur de programmation à la ligne %1&#xa0;!</translation>
     </message>
     <message>
         <source>Aborted because conversion error at line  %1 !</source>
-        <translation>Abandon : erreur de conversion à la ligne %1 !</translation>
+        <translation>Abandon&#xa0;: erreur de conversion à la ligne %1&#xa0;!</translation>
     </message>
     <message>
         <source>Repeat update because communication error!</source>
-        <translation>Nouvel essai de la mise à jour : erreur de communication !</translation>
+        <translation>Nouvel essai de la mise à jour&#xa0;: erreur de communication&#xa0;!</translation>
     </message>
     <message>
         <source>Update class %1 [%2]</source>
@@ -392,7 +392,7 @@
     </message>
     <message>
         <source>Reason: %1</source>
-        <translation>Motif : %1</translation>
+        <translation>Motif&#xa0;: %1</translation>
     </message>
     <message>
         <source>The update of %1 on this port was interrupted and left the logger %2 in its bootloader. The logger on the port waits in its bootloader with the same hardware, but the port tells nothing that shows it is the same logger.</source>
@@ -400,11 +400,11 @@
     </message>
     <message>
         <source>Is the serial number on its label %1 ?</source>
-        <translation>Le numéro de série sur son étiquette est-il %1 ?</translation>
+        <translation>Le numéro de série sur son étiquette est-il %1&#xa0;?</translation>
     </message>
     <message>
         <source>Serial number %1 of the interrupted update of %2 not taken: only the port name ties that update to this logger</source>
-        <translation>Numéro de série %1 de la mise à jour interrompue du %2 non repris : seul le nom du port relie cette mise à jour à cet enregistreur</translation>
+        <translation>Numéro de série %1 de la mise à jour interrompue du %2 non repris&#xa0;: seul le nom du port relie cette mise à jour à cet enregistreur</translation>
     </message>
     <message>
         <source>Serial number %1 taken from the interrupted update of %2, which read it before the logger was left in its bootloader</source>
@@ -416,7 +416,7 @@
     </message>
     <message>
         <source>Not updated: the logger reports serial number %1, not %2 as given from its label.</source>
-        <translation>Non mis à jour : l&apos;enregistreur indique le numéro de série %1, et non %2 comme indiqué d&apos;après son étiquette.</translation>
+        <translation>Non mis à jour&#xa0;: l&apos;enregistreur indique le numéro de série %1, et non %2 comme indiqué d&apos;après son étiquette.</translation>
     </message>
     <message>
         <source>Serial number %1</source>
@@ -424,15 +424,15 @@
     </message>
     <message>
         <source>Gave up after %1 repeats: communication error!</source>
-        <translation>Abandon après %1 répétitions : erreur de communication !</translation>
+        <translation>Abandon après %1 répétitions&#xa0;: erreur de communication&#xa0;!</translation>
     </message>
     <message>
         <source>Gave up after %1 repeats: programming error!</source>
-        <translation>Abandon après %1 répétitions : erreur de programmation !</translation>
+        <translation>Abandon après %1 répétitions&#xa0;: erreur de programmation&#xa0;!</translation>
     </message>
     <message>
         <source>The update program ended unexpectedly: %1.</source>
-        <translation>Le programme de mise à jour s&apos;est terminé de manière inattendue : %1.</translation>
+        <translation>Le programme de mise à jour s&apos;est terminé de manière inattendue&#xa0;: %1.</translation>
     </message>
     <message>
         <source>it did not exit by itself</source>
@@ -440,15 +440,15 @@
     </message>
     <message>
         <source>warning: the update journal is not written: %1</source>
-        <translation>avertissement : le journal des mises à jour n&apos;est pas écrit : %1</translation>
+        <translation>avertissement&#xa0;: le journal des mises à jour n&apos;est pas écrit&#xa0;: %1</translation>
     </message>
     <message>
         <source>warning: the update journal is not written any more: %1</source>
-        <translation>avertissement : le journal des mises à jour n&apos;est plus écrit : %1</translation>
+        <translation>avertissement&#xa0;: le journal des mises à jour n&apos;est plus écrit&#xa0;: %1</translation>
     </message>
     <message>
         <source>warning: the update journal&apos;s row %1 could not be completed: %2</source>
-        <translation>avertissement : la ligne %1 du journal des mises à jour n&apos;a pas pu être complétée : %2</translation>
+        <translation>avertissement&#xa0;: la ligne %1 du journal des mises à jour n&apos;a pas pu être complétée&#xa0;: %2</translation>
     </message>
     <message>
         <source>no such device</source>
@@ -460,7 +460,7 @@
     </message>
     <message>
         <source>in use by another program: %1</source>
-        <translation>utilisé par un autre programme : %1</translation>
+        <translation>utilisé par un autre programme&#xa0;: %1</translation>
     </message>
     <message>
         <source>permission denied</source>
@@ -480,15 +480,15 @@
     </message>
     <message>
         <source>settling: held by %1</source>
-        <translation>stabilisation : occupé par %1</translation>
+        <translation>stabilisation&#xa0;: occupé par %1</translation>
     </message>
     <message>
         <source>settling: %1</source>
-        <translation>stabilisation : %1</translation>
+        <translation>stabilisation&#xa0;: %1</translation>
     </message>
     <message>
         <source>Waiting for its turn: %1 updates run at once</source>
-        <translation>En attente de son tour : %1 mises à jour s&apos;exécutent simultanément</translation>
+        <translation>En attente de son tour&#xa0;: %1 mises à jour s&apos;exécutent simultanément</translation>
     </message>
     <message>
         <source>Logger unplugged</source>
@@ -500,11 +500,11 @@
     </message>
     <message>
         <source>Not started: the station was stopped before its turn.</source>
-        <translation>Non démarrée : la station a été arrêtée avant son tour.</translation>
+        <translation>Non démarrée&#xa0;: la station a été arrêtée avant son tour.</translation>
     </message>
     <message>
         <source>Not started: the station had made its %1 updates (--count).</source>
-        <translation>Non démarrée : la station avait déjà effectué ses %1 mises à jour (--count).</translation>
+        <translation>Non démarrée&#xa0;: la station avait déjà effectué ses %1 mises à jour (--count).</translation>
     </message>
     <message>
         <source>interrupted (the run ended without recording its outcome)</source>
@@ -648,35 +648,35 @@
     </message>
     <message>
         <source>Firmware file &apos;%1&apos; does not exist</source>
-        <translation>Le fichier firmware « %1 » n&apos;existe pas</translation>
+        <translation>Le fichier firmware «&#xa0;%1&#xa0;» n&apos;existe pas</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is a folder, not a firmware file</source>
-        <translation>« %1 » est un dossier, pas un fichier firmware</translation>
+        <translation>«&#xa0;%1&#xa0;» est un dossier, pas un fichier firmware</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a regular file</source>
-        <translation>« %1 » n&apos;est pas un fichier ordinaire</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un fichier ordinaire</translation>
     </message>
     <message>
         <source>Firmware file &apos;%1&apos; is larger than 4 MiB</source>
-        <translation>Le fichier firmware « %1 » dépasse 4 MiB</translation>
+        <translation>Le fichier firmware «&#xa0;%1&#xa0;» dépasse 4 MiB</translation>
     </message>
     <message>
         <source>Cannot read firmware file &apos;%1&apos;: %2</source>
-        <translation>Impossible de lire le fichier firmware « %1 » : %2</translation>
+        <translation>Impossible de lire le fichier firmware «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
     </message>
     <message>
         <source>Firmware file &apos;%1&apos; is empty</source>
-        <translation>Le fichier firmware « %1 » est vide</translation>
+        <translation>Le fichier firmware «&#xa0;%1&#xa0;» est vide</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a firmware file (binary data)</source>
-        <translation>« %1 » n&apos;est pas un fichier firmware (données binaires)</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un fichier firmware (données binaires)</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a firmware file: its first line must be &quot;bootloader=2&quot; or &quot;bootloader=3&quot;, not %2</source>
-        <translation>« %1 » n&apos;est pas un fichier firmware : sa première ligne doit être &quot;bootloader=2&quot; ou &quot;bootloader=3&quot;, et non %2</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un fichier firmware&#xa0;: sa première ligne doit être &quot;bootloader=2&quot; ou &quot;bootloader=3&quot;, et non %2</translation>
     </message>
     <message>
         <source>a blank line</source>
@@ -684,7 +684,7 @@
     </message>
     <message>
         <source>line %1: %2</source>
-        <translation>ligne %1 : %2</translation>
+        <translation>ligne %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>starting</source>
@@ -834,7 +834,7 @@
     <message>
         <source>%1: %2
 </source>
-        <translation>%1 : %2
+        <translation>%1&#xa0;: %2
 </translation>
     </message>
     <message>
@@ -843,7 +843,7 @@
     </message>
     <message>
         <source>&amp;Serial:</source>
-        <translation>&amp;Numéro de série :</translation>
+        <translation>&amp;Numéro de série&#xa0;:</translation>
     </message>
     <message>
         <source>any</source>
@@ -851,7 +851,7 @@
     </message>
     <message>
         <source>&amp;Port:</source>
-        <translation>&amp;Port :</translation>
+        <translation>&amp;Port&#xa0;:</translation>
     </message>
     <message>
         <source>any, e.g. ttyUSB0</source>
@@ -859,7 +859,7 @@
     </message>
     <message>
         <source>D&amp;ay (UTC):</source>
-        <translation>&amp;Jour (UTC) :</translation>
+        <translation>&amp;Jour (UTC)&#xa0;:</translation>
     </message>
     <message>
         <source>any day</source>
@@ -887,7 +887,7 @@
     </message>
     <message>
         <source>Serial:</source>
-        <translation>Numéro de série :</translation>
+        <translation>Numéro de série&#xa0;:</translation>
     </message>
     <message>
         <source>Names the serial number filter</source>
@@ -899,11 +899,11 @@
     </message>
     <message>
         <source>Lists only the runs of the logger with this serial number; empty: all</source>
-        <translation>N&apos;affiche que les exécutions de l&apos;enregistreur portant ce numéro de série ; vide : toutes</translation>
+        <translation>N&apos;affiche que les exécutions de l&apos;enregistreur portant ce numéro de série&#xa0;; vide&#xa0;: toutes</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation>Port :</translation>
+        <translation>Port&#xa0;:</translation>
     </message>
     <message>
         <source>Names the port filter</source>
@@ -915,11 +915,11 @@
     </message>
     <message>
         <source>Lists only the runs on this port or converter, also by its short name; empty: all</source>
-        <translation>N&apos;affiche que les exécutions sur ce port ou ce convertisseur, aussi par son nom court ; vide : toutes</translation>
+        <translation>N&apos;affiche que les exécutions sur ce port ou ce convertisseur, aussi par son nom court&#xa0;; vide&#xa0;: toutes</translation>
     </message>
     <message>
         <source>Day (UTC):</source>
-        <translation>Jour (UTC) :</translation>
+        <translation>Jour (UTC)&#xa0;:</translation>
     </message>
     <message>
         <source>Names the day filter</source>
@@ -931,7 +931,7 @@
     </message>
     <message>
         <source>Lists only the runs started on this day (UTC); any day: all</source>
-        <translation>N&apos;affiche que les exécutions démarrées ce jour-là (UTC) ; tous les jours : toutes</translation>
+        <translation>N&apos;affiche que les exécutions démarrées ce jour-là (UTC)&#xa0;; tous les jours&#xa0;: toutes</translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -991,19 +991,19 @@
     </message>
     <message>
         <source>The journal cannot be read: %1 It is busy: press Refresh to try again.</source>
-        <translation>Impossible de lire le journal : %1 Il est occupé : cliquez sur Actualiser pour réessayer.</translation>
+        <translation>Impossible de lire le journal&#xa0;: %1 Il est occupé&#xa0;: cliquez sur Actualiser pour réessayer.</translation>
     </message>
     <message>
         <source>The journal cannot be read: %1</source>
-        <translation>Impossible de lire le journal : %1</translation>
+        <translation>Impossible de lire le journal&#xa0;: %1</translation>
     </message>
     <message>
         <source>The journal is empty: no update has been recorded yet.</source>
-        <translation>Le journal est vide : aucune mise à jour n&apos;a encore été enregistrée.</translation>
+        <translation>Le journal est vide&#xa0;: aucune mise à jour n&apos;a encore été enregistrée.</translation>
     </message>
     <message>
         <source>There is no journal yet: no update has been recorded on this computer.</source>
-        <translation>Il n&apos;y a pas encore de journal : aucune mise à jour n&apos;a été enregistrée sur cet ordinateur.</translation>
+        <translation>Il n&apos;y a pas encore de journal&#xa0;: aucune mise à jour n&apos;a été enregistrée sur cet ordinateur.</translation>
     </message>
     <message>
         <source>No run matches the filter.</source>
@@ -1011,7 +1011,7 @@
     </message>
     <message>
         <source>The latest %1 runs, newest first; the filters find older ones.</source>
-        <translation>Les %1 dernières exécutions, les plus récentes d&apos;abord ; les filtres trouvent les plus anciennes.</translation>
+        <translation>Les %1 dernières exécutions, les plus récentes d&apos;abord&#xa0;; les filtres trouvent les plus anciennes.</translation>
     </message>
     <message>
         <source>1 run.</source>
@@ -1035,7 +1035,7 @@
     </message>
     <message>
         <source>One fact of the run per line: its name and its value</source>
-        <translation>Une donnée de l&apos;exécution par ligne : son nom et sa valeur</translation>
+        <translation>Une donnée de l&apos;exécution par ligne&#xa0;: son nom et sa valeur</translation>
     </message>
     <message>
         <source>Closes the run&apos;s details</source>
@@ -1047,7 +1047,7 @@
     </message>
     <message>
         <source>The file &quot;%1&quot; cannot be written: %2</source>
-        <translation>Impossible d&apos;écrire le fichier « %1 » : %2</translation>
+        <translation>Impossible d&apos;écrire le fichier «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -1057,7 +1057,7 @@
 Third-party software: see THIRD-PARTY-NOTICES.txt in
 %2</source>
         <translation>Mise à jour du firmware Kelvo %1
-Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
+Logiciels tiers&#xa0;: voir THIRD-PARTY-NOTICES.txt dans
 %2</translation>
     </message>
     <message>
@@ -1101,7 +1101,7 @@ Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
     </message>
     <message>
         <source>Comport:</source>
-        <translation>Port série :</translation>
+        <translation>Port série&#xa0;:</translation>
     </message>
     <message>
         <source>Update</source>
@@ -1125,7 +1125,7 @@ Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
     </message>
     <message>
         <source>Serial number:</source>
-        <translation>Numéro de série :</translation>
+        <translation>Numéro de série&#xa0;:</translation>
     </message>
     <message>
         <source>from the label</source>
@@ -1133,7 +1133,7 @@ Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
     </message>
     <message>
         <source>For a logger found in its bootloader, which does not tell its serial number: the number on its label. Empty: none.</source>
-        <translation>Pour un enregistreur trouvé dans son bootloader, qui n&apos;indique pas son numéro de série : le numéro inscrit sur son étiquette. Vide : aucun.</translation>
+        <translation>Pour un enregistreur trouvé dans son bootloader, qui n&apos;indique pas son numéro de série&#xa0;: le numéro inscrit sur son étiquette. Vide&#xa0;: aucun.</translation>
     </message>
     <message>
         <source>Firmware files (*.kfw)</source>
@@ -1145,7 +1145,7 @@ Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
     </message>
     <message>
         <source>The serial number &quot;%1&quot; is not one from a logger&apos;s label (a number from 1 to 4294967295): nothing was started.</source>
-        <translation>Le numéro de série « %1 » ne provient pas de l&apos;étiquette d&apos;un enregistreur (un nombre de 1 à 4294967295) : rien n&apos;a été démarré.</translation>
+        <translation>Le numéro de série «&#xa0;%1&#xa0;» ne provient pas de l&apos;étiquette d&apos;un enregistreur (un nombre de 1 à 4294967295)&#xa0;: rien n&apos;a été démarré.</translation>
     </message>
 </context>
 <context>
@@ -1171,7 +1171,7 @@ Logiciels tiers : voir THIRD-PARTY-NOTICES.txt dans
     <message>
         <source>Do you really cancel all running updates ?<byte value="xd"/>
 A logger cancelled while it is programmed waits in its bootloader until it is updated again.</source>
-        <translation>Voulez-vous vraiment annuler toutes les mises à jour en cours ?<byte value="xd"/>
+        <translation>Voulez-vous vraiment annuler toutes les mises à jour en cours&#xa0;?<byte value="xd"/>
 Un enregistreur annulé pendant sa programmation attend dans son bootloader jusqu&apos;à ce qu&apos;il soit mis à jour à nouveau.</translation>
     </message>
     <message>
@@ -1180,7 +1180,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>%1 %</source>
-        <translation>%1 %</translation>
+        <translation>%1&#xa0;%</translation>
     </message>
     <message>
         <source>settling</source>
@@ -1196,7 +1196,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1 : %2</translation>
+        <translation>%1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Serial %1</source>
@@ -1224,7 +1224,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>not started: the station stops</source>
-        <translation>non démarré : la station s&apos;arrête</translation>
+        <translation>non démarré&#xa0;: la station s&apos;arrête</translation>
     </message>
     <message>
         <source>waiting for its turn</source>
@@ -1232,7 +1232,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>here at start: plug it in again to update it</source>
-        <translation>présent au démarrage : rebranchez-le pour le mettre à jour</translation>
+        <translation>présent au démarrage&#xa0;: rebranchez-le pour le mettre à jour</translation>
     </message>
     <message>
         <source>failed</source>
@@ -1252,7 +1252,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>At &amp;most at once:</source>
-        <translation>Au &amp;maximum en même temps :</translation>
+        <translation>Au &amp;maximum en même temps&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Start</source>
@@ -1264,7 +1264,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>No new update starts; the running ones finish.</source>
-        <translation>Aucune nouvelle mise à jour ne démarre ; celles en cours se terminent.</translation>
+        <translation>Aucune nouvelle mise à jour ne démarre&#xa0;; celles en cours se terminent.</translation>
     </message>
     <message>
         <source>Cancel &amp;all</source>
@@ -1328,7 +1328,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>At most at once:</source>
-        <translation>Au maximum en même temps :</translation>
+        <translation>Au maximum en même temps&#xa0;:</translation>
     </message>
     <message>
         <source>Names the box beside it</source>
@@ -1356,7 +1356,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>The station cannot start: %1</source>
-        <translation>La station ne peut pas démarrer : %1</translation>
+        <translation>La station ne peut pas démarrer&#xa0;: %1</translation>
     </message>
     <message>
         <source>Watching the ports</source>
@@ -1368,15 +1368,15 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>; the station has stopped</source>
-        <translation> ; la station s&apos;est arrêtée</translation>
+        <translation>&#xa0;; la station s&apos;est arrêtée</translation>
     </message>
     <message>
         <source>; cancelling</source>
-        <translation> ; annulation en cours</translation>
+        <translation>&#xa0;; annulation en cours</translation>
     </message>
     <message>
         <source>; stopping: no new update starts</source>
-        <translation> ; arrêt : aucune nouvelle mise à jour ne démarre</translation>
+        <translation>&#xa0;; arrêt&#xa0;: aucune nouvelle mise à jour ne démarre</translation>
     </message>
     <message>
         <source>Slot label</source>
@@ -1384,11 +1384,11 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>The label of the slot at %1 (empty: the port&apos;s name):</source>
-        <translation>Nom de l&apos;emplacement sur %1 (vide : le nom du port) :</translation>
+        <translation>Nom de l&apos;emplacement sur %1 (vide&#xa0;: le nom du port)&#xa0;:</translation>
     </message>
     <message>
         <source>The slot label could not be saved in %1: it holds until the program ends.</source>
-        <translation>Le nom de l&apos;emplacement n&apos;a pas pu être enregistré dans %1 : il reste valable jusqu&apos;à la fermeture du programme.</translation>
+        <translation>Le nom de l&apos;emplacement n&apos;a pas pu être enregistré dans %1&#xa0;: il reste valable jusqu&apos;à la fermeture du programme.</translation>
     </message>
     <message>
         <source>Stopped</source>
