@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Update controls</source>
-        <translation>Commandes de la mise à jour</translation>
+        <translation>Commandes de mise à jour</translation>
     </message>
     <message>
         <source>Port, progress and the update&apos;s buttons</source>
@@ -316,7 +316,7 @@
     </message>
     <message>
         <source>Only read update info!</source>
-        <translation>Infos de mise à jour lues uniquement&#xa0;!</translation>
+        <translation>Seules les infos de mise à jour ont été lues&#xa0;!</translation>
     </message>
     <message>
         <source>Fatal Exception has occurred!</source>
@@ -488,7 +488,7 @@
     </message>
     <message>
         <source>Waiting for its turn: %1 updates run at once</source>
-        <translation>En attente de son tour&#xa0;: %1 mises à jour s&apos;exécutent simultanément</translation>
+        <translation>En attente de son tour&#xa0;: mises à jour simultanées limitées à %1</translation>
     </message>
     <message>
         <source>Logger unplugged</source>
@@ -504,7 +504,7 @@
     </message>
     <message>
         <source>Not started: the station had made its %1 updates (--count).</source>
-        <translation>Non démarrée&#xa0;: la station avait déjà effectué ses %1 mises à jour (--count).</translation>
+        <translation>Non démarrée&#xa0;: la station avait déjà effectué le nombre de mises à jour prévu (%1, --count).</translation>
     </message>
     <message>
         <source>interrupted (the run ended without recording its outcome)</source>
@@ -1011,7 +1011,7 @@
     </message>
     <message>
         <source>The latest %1 runs, newest first; the filters find older ones.</source>
-        <translation>Les %1 dernières exécutions, les plus récentes d&apos;abord&#xa0;; les filtres trouvent les plus anciennes.</translation>
+        <translation>Les %1 dernières exécutions, les plus récentes d&apos;abord&#xa0;; les filtres permettent de trouver les plus anciennes.</translation>
     </message>
     <message>
         <source>1 run.</source>
@@ -1308,7 +1308,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>Starts the station after its question</source>
-        <translation>Démarre la station après sa question</translation>
+        <translation>Démarre la station après avoir posé sa question</translation>
     </message>
     <message>
         <source>Count</source>
@@ -1364,7 +1364,7 @@ Un enregistreur annulé pendant sa programmation attend dans son bootloader jusq
     </message>
     <message>
         <source>%1 done, %2 failed, %3 in progress, %4 waiting</source>
-        <translation>%1 terminées, %2 en échec, %3 en cours, %4 en attente</translation>
+        <translation>Terminées&#xa0;: %1, en échec&#xa0;: %2, en cours&#xa0;: %3, en attente&#xa0;: %4</translation>
     </message>
     <message>
         <source>; the station has stopped</source>
