@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Read info only</source>
-        <translation>Solo leer información</translation>
+        <translation>Leer solo la información</translation>
     </message>
     <message>
         <source>Stops once the logger&apos;s information has been read (Alt+R)</source>
@@ -384,11 +384,11 @@
     </message>
     <message>
         <source>Vector table is saved.</source>
-        <translation>La tabla de vectores está guardada.</translation>
+        <translation>Tabla de vectores guardada.</translation>
     </message>
     <message>
         <source>Vector table is programmed.</source>
-        <translation>La tabla de vectores está programada.</translation>
+        <translation>Tabla de vectores programada.</translation>
     </message>
     <message>
         <source>Reason: %1</source>
@@ -416,7 +416,7 @@
     </message>
     <message>
         <source>Not updated: the logger reports serial number %1, not %2 as given from its label.</source>
-        <translation>No actualizado: el registrador indica el número de serie %1, no el %2 indicado a partir de su etiqueta.</translation>
+        <translation>No actualizado: el registrador indica el número de serie %1, no el %2 indicado según su etiqueta.</translation>
     </message>
     <message>
         <source>Serial number %1</source>
@@ -488,7 +488,7 @@
     </message>
     <message>
         <source>Waiting for its turn: %1 updates run at once</source>
-        <translation>Esperando su turno: se ejecutan %1 actualizaciones a la vez</translation>
+        <translation>Esperando su turno (límite de actualizaciones simultáneas: %1)</translation>
     </message>
     <message>
         <source>Logger unplugged</source>
@@ -504,7 +504,7 @@
     </message>
     <message>
         <source>Not started: the station had made its %1 updates (--count).</source>
-        <translation>No iniciada: la estación ya había hecho sus %1 actualizaciones (--count).</translation>
+        <translation>No iniciada: la estación ya había hecho el número de actualizaciones indicado, %1 (--count).</translation>
     </message>
     <message>
         <source>interrupted (the run ended without recording its outcome)</source>
@@ -512,7 +512,7 @@
     </message>
     <message>
         <source>maybe</source>
-        <translation>quizás</translation>
+        <translation>posiblemente</translation>
     </message>
     <message>
         <source>unknown (restart not confirmed)</source>
@@ -983,7 +983,7 @@
     </message>
     <message>
         <source>A serial number is at most 4294967295.</source>
-        <translation>Un número de serie es como máximo 4294967295.</translation>
+        <translation>Un número de serie no puede ser mayor que 4294967295.</translation>
     </message>
     <message>
         <source>Reading the journal...</source>
@@ -1121,7 +1121,7 @@ Software de terceros: consulte THIRD-PARTY-NOTICES.txt en
     </message>
     <message>
         <source>Read info only</source>
-        <translation>Solo leer información</translation>
+        <translation>Leer solo la información</translation>
     </message>
     <message>
         <source>Serial number:</source>
@@ -1364,7 +1364,7 @@ Un registrador cuya actualización se cancela mientras se programa espera en su 
     </message>
     <message>
         <source>%1 done, %2 failed, %3 in progress, %4 waiting</source>
-        <translation>%1 completadas, %2 fallidas, %3 en curso, %4 en espera</translation>
+        <translation>completadas: %1, fallidas: %2, en curso: %3, en espera: %4</translation>
     </message>
     <message>
         <source>; the station has stopped</source>
