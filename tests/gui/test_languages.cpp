@@ -155,8 +155,8 @@ void VerifyLanguage(const QString& sLanguage) {
     QCOMPARE(aShown[1], QCoreApplication::translate("TfrmMain", "Update"));
     QCOMPARE(aShown[4], TrCore(Texts::AppTitle));
     QCOMPARE(aQuestion.size(), 3); // and nothing clipped in the box
-    QVERIFY2(aQuestion[0] != "Confirm" && aQuestion[1] != "Yes" && aQuestion[2] != "No",
-             qPrintable(aQuestion.join(", ")));
+    // "No" is a word of Spanish too: the title and "Yes" tell the language.
+    QVERIFY2(aQuestion[0] != "Confirm" && aQuestion[1] != "Yes", qPrintable(aQuestion.join(", ")));
     QVERIFY2(sQtCancel != "Cancel", "Qt's own texts are not translated");
     // German, the developers' own, word for word.
     if (sLanguage == "de") {
