@@ -4,8 +4,9 @@
 # notes on the internal mode (they hold its access code), and every DLL that a program or library
 # of the folder imports: a DLL of Windows itself or one in the folder (OBJDUMP reads the imports),
 # with Qt's windows platform plugin where Qt's GUI library is imported.
+# The GUI carries the translations of LANGUAGES ("de|fr|es") and Qt's own in them.
 # cmake -DDIR=<folder> [-DZIP=<zip>] [-DGUI=<the GUI's .exe>] [-DNOTICES=<file>]
-#       [-DOBJDUMP=<x86_64-w64-mingw32-objdump>] -P CheckReleaseFolder.cmake
+#       [-DOBJDUMP=<x86_64-w64-mingw32-objdump>] [-DLANGUAGES=<list>] -P CheckReleaseFolder.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(aFaults)
@@ -154,6 +155,28 @@ if(GUI)
   if(iIcon LESS 0)
     list(APPEND aFaults "${GUI} has no icon resource named IDI_ICON1")
   endif()
+endif()
+
+# The program's translations and Qt's own are compiled into the GUI: Qt's resource tree names
+# each file in UTF-16 (big-endian).
+if(GUI)
+  string(REPLACE "|" ";" aLanguages "${LANGUAGES}")
+  foreach(sLanguage ${aLanguages})
+    foreach(sQm kelvo_${sLanguage}.qm qtbase_${sLanguage}.qm)
+      set(sUtf16 "")
+      string(LENGTH "${sQm}" iLength)
+      math(EXPR iLast "${iLength} - 1")
+      foreach(i RANGE ${iLast})
+        string(SUBSTRING "${sQm}" ${i} 1 sChar)
+        string(HEX "${sChar}" sHex)
+        string(APPEND sUtf16 "00${sHex}")
+      endforeach()
+      string(FIND "${sExe}" "${sUtf16}" iFound)
+      if(iFound LESS 0)
+        list(APPEND aFaults "${GUI} has no translation ${sQm} among its resources")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 if(aFaults)

@@ -122,8 +122,9 @@ if(PROJECT_IS_TOP_LEVEL AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CRO
 
   set(CPACK_DEBIAN_KELVO-FIRMWARE-UPDATE_PACKAGE_NAME kelvo-firmware-update)
   # Qt plugins that the libraries do not name: the window system (xcb). The window icon is PNG,
-  # which Qt reads by itself.
-  set(CPACK_DEBIAN_KELVO-FIRMWARE-UPDATE_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  # which Qt reads by itself. Qt's own texts (standard buttons, file dialogs) in the operator's
+  # language come from Debian's translations of Qt.
+  set(CPACK_DEBIAN_KELVO-FIRMWARE-UPDATE_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
   set(CPACK_DEBIAN_KELVO-FIRMWARE-UPDATE_DESCRIPTION
       "Firmware update for Kelvo data loggers over their USB serial port
 The operator's program kelvo-firmware-update (Qt 6) and the command-line

@@ -7,6 +7,7 @@
 #include "ui/uConsole.h"
 #include "ui/uHistoryWindow.h"
 #include "ui/uInitForms.h"
+#include "ui/uLanguage.h"
 #include "ui/uMain.h"
 #include "ui/uStationWindow.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,8 @@ Start-up options (key:value):
   cc:- cf:- cp:-  internal mode: relax the class, family or platform check
   f:+             internal mode: firmware files ("File", "File version")
 
+  --language NAME the windows' language: en, de, fr or es (default: the system's language,
+                  English when the program does not speak it)
   --history       show only the history window: the update journal's runs
   --station       open only the workshop station: it updates every logger plugged in
   --yes           with --station: start at once, the question before the updates answered
@@ -60,6 +65,14 @@ int RunProgram(int argc, char** argv) {
         return 1;
     if (AnswerInfoOption(argc, argv))
         return std::cout ? 0 : 1; // 1 when the answer could not be written
+    // A language the program does not speak is refused before anything is shown.
+    const TLanguageChoice language =
+        ReadLanguageOption(std::vector<std::string>(argv + 1, argv + argc));
+    if (!language.sError.empty()) {
+        AttachParentConsole();
+        std::cerr << "kelvo-firmware-update: " << language.sError << std::endl;
+        return 2;
+    }
     // Without a display Qt would abort with a message about its plugins; the operator gets one
     // line and the way out instead.
     if (!DisplayReachable(argc, argv)) {
@@ -70,6 +83,11 @@ int RunProgram(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("kelvo-firmware-update");
+    if (QString sError; !StartInLanguage(language, TranslationsFolder(), &sError)) {
+        AttachParentConsole();
+        std::cerr << "kelvo-firmware-update: " << sError.toStdString()
+                  << ": the windows are in English" << std::endl;
+    }
 
     // The journal's history alone: no port, no update.
     if (QCoreApplication::arguments().contains("--history")) {
@@ -83,6 +101,11 @@ int RunProgram(int argc, char** argv) {
     CommThreadClass = CommThreadClassOf<TKelvoCommThread>();
 
     TMainSettings settings = ProgramSettings();
+    for (const std::string& sTaken : language.aTaken) {
+        if (const auto it = std::find(settings.aParams.begin(), settings.aParams.end(), sTaken);
+            it != settings.aParams.end())
+            settings.aParams.erase(it);
+    }
     const auto take = [&](const char* sOption) {
         const auto it = std::find(settings.aParams.begin(), settings.aParams.end(), sOption);
         if (it == settings.aParams.end())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QString>
 
 class QAbstractButton;
 class QWidget;
@@ -12,7 +13,7 @@ class TfrmMessage;
 class TfrmProtocol;
 
 // Sets the widget's accessible name and description.
-void Describe(QWidget& w, const char* sName, const char* sDescription);
+void Describe(QWidget& w, const QString& sName, const QString& sDescription);
 // A button's accelerator without changing its caption (a later setText would clear it).
 void SetAccelerator(QAbstractButton& button, const QKeySequence& key);
 

@@ -3,6 +3,7 @@
 #include "frontend/uHistory.h"
 #include "hexline/uShownText.h"
 #include "ui/uAccessNames.h"
+#include "ui/uCoreTexts.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -38,9 +39,15 @@ QString Q(const std::string& s) {
 
 } // namespace
 
-const QStringList TfrmHistory::Columns = {
-    "Started (UTC)",      "Port",  "Serial", "Image", "Status", "Outcome",
-    "Left in bootloader", "Reason"};
+// In English; the header shows them translated.
+const QStringList TfrmHistory::Columns = {QT_TRANSLATE_NOOP("TfrmHistory", "Started (UTC)"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Port"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Serial"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Image"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Status"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Outcome"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Left in bootloader"),
+                                          QT_TRANSLATE_NOOP("TfrmHistory", "Reason")};
 
 struct TfrmHistory::TReadResult {
     THistoryRead read;
@@ -60,41 +67,45 @@ public:
 QString RunDetailsText(const TJournalRun& run) {
     QString s;
     for (const TRunFact& fact : RunFacts(run))
-        s += QString("%1: %2\n").arg(fact.sName, fact.sValue.empty() ? "-" : Q(fact.sValue));
+        s += TfrmHistory::tr("%1: %2\n")
+                 .arg(TrCore(fact.sName), fact.sValue.empty() ? "-" : TrCore(Q(fact.sValue)));
     return s;
 }
 
 TfrmHistory::TfrmHistory(QWidget* pParent) : QWidget(pParent, Qt::Window) {
     setObjectName("frmHistory");
-    setWindowTitle("History");
+    setWindowTitle(tr("History"));
 
-    lblSerial = new QLabel("&Serial:", this);
+    lblSerial = new QLabel(tr("&Serial:"), this);
     edtSerial = new QLineEdit(this);
     edtSerial->setObjectName("edtSerial");
     edtSerial->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), edtSerial));
-    edtSerial->setPlaceholderText("any");
+    edtSerial->setPlaceholderText(tr("any"));
     lblSerial->setBuddy(edtSerial);
-    lblPort = new QLabel("&Port:", this);
+    lblPort = new QLabel(tr("&Port:"), this);
     edtPort = new QLineEdit(this);
     edtPort->setObjectName("edtPort");
-    edtPort->setPlaceholderText("any, e.g. ttyUSB0");
+    edtPort->setPlaceholderText(tr("any, e.g. ttyUSB0"));
     lblPort->setBuddy(edtPort);
-    lblDay = new QLabel("D&ay (UTC):", this);
+    lblDay = new QLabel(tr("D&ay (UTC):"), this);
     dteDay = new QDateEdit(this);
     dteDay->setObjectName("dteDay");
     dteDay->setDisplayFormat("yyyy-MM-dd");
     dteDay->setCalendarPopup(true);
     dteDay->setMinimumDate(AnyDay);
-    dteDay->setSpecialValueText("any day");
+    dteDay->setSpecialValueText(tr("any day"));
     dteDay->setDate(AnyDay);
     lblDay->setBuddy(dteDay);
-    btnRefresh = new QPushButton("&Refresh", this);
+    btnRefresh = new QPushButton(tr("&Refresh"), this);
     btnRefresh->setObjectName("btnRefresh");
 
     tblRuns = new QTableWidget(0, static_cast<int>(Columns.size()), this);
     tblRuns->setObjectName("tblRuns");
-    tblRuns->setHorizontalHeaderLabels(Columns);
+    QStringList aHeaders;
+    for (const QString& s : Columns)
+        aHeaders << tr(s.toUtf8().constData());
+    tblRuns->setHorizontalHeaderLabels(aHeaders);
     tblRuns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblRuns->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblRuns->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -107,11 +118,11 @@ TfrmHistory::TfrmHistory(QWidget* pParent) : QWidget(pParent, Qt::Window) {
     lblState->setWordWrap(true);
     lblState->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    btnDetails = new QPushButton("&Details", this);
+    btnDetails = new QPushButton(tr("&Details"), this);
     btnDetails->setObjectName("btnDetails");
-    btnExport = new QPushButton("&Export CSV...", this);
+    btnExport = new QPushButton(tr("&Export CSV..."), this);
     btnExport->setObjectName("btnExport");
-    btnClose = new QPushButton("&Close", this);
+    btnClose = new QPushButton(tr("&Close"), this);
     btnClose->setObjectName("btnClose");
 
     auto* pFilters = new QHBoxLayout;
@@ -135,21 +146,23 @@ TfrmHistory::TfrmHistory(QWidget* pParent) : QWidget(pParent, Qt::Window) {
     pLayout->addLayout(pButtons);
     resize(960, 480);
 
-    Describe(*this, "History", "The runs of the update journal, newest first");
-    Describe(*lblSerial, "Serial:", "Names the serial number filter");
-    Describe(*edtSerial, "Serial number filter",
-             "Lists only the runs of the logger with this serial number; empty: all");
-    Describe(*lblPort, "Port:", "Names the port filter");
-    Describe(*edtPort, "Port filter",
-             "Lists only the runs on this port or converter, also by its short name; empty: all");
-    Describe(*lblDay, "Day (UTC):", "Names the day filter");
-    Describe(*dteDay, "Day filter", "Lists only the runs started on this day (UTC); any day: all");
-    Describe(*btnRefresh, "Refresh", "Reads the journal again");
-    Describe(*tblRuns, "Runs", "One row per run of an update, newest first");
-    Describe(*lblState, "Journal state", "What was read from the journal");
-    Describe(*btnDetails, "Details", "Shows every recorded fact of the selected run");
-    Describe(*btnExport, "Export CSV", "Writes the listed runs to a CSV file");
-    Describe(*btnClose, "Close", "Closes the history window");
+    Describe(*this, tr("History"), tr("The runs of the update journal, newest first"));
+    Describe(*lblSerial, tr("Serial:"), tr("Names the serial number filter"));
+    Describe(*edtSerial, tr("Serial number filter"),
+             tr("Lists only the runs of the logger with this serial number; empty: all"));
+    Describe(*lblPort, tr("Port:"), tr("Names the port filter"));
+    Describe(
+        *edtPort, tr("Port filter"),
+        tr("Lists only the runs on this port or converter, also by its short name; empty: all"));
+    Describe(*lblDay, tr("Day (UTC):"), tr("Names the day filter"));
+    Describe(*dteDay, tr("Day filter"),
+             tr("Lists only the runs started on this day (UTC); any day: all"));
+    Describe(*btnRefresh, tr("Refresh"), tr("Reads the journal again"));
+    Describe(*tblRuns, tr("Runs"), tr("One row per run of an update, newest first"));
+    Describe(*lblState, tr("Journal state"), tr("What was read from the journal"));
+    Describe(*btnDetails, tr("Details"), tr("Shows every recorded fact of the selected run"));
+    Describe(*btnExport, tr("Export CSV"), tr("Writes the listed runs to a CSV file"));
+    Describe(*btnClose, tr("Close"), tr("Closes the history window"));
 
     FFilterDelay = new QTimer(this);
     FFilterDelay->setSingleShot(true);
@@ -198,7 +211,7 @@ void TfrmHistory::Refresh() {
     FFilterDelay->stop();
     bool bNumber = false;
     if (!edtSerial->text().isEmpty() && edtSerial->text().toULongLong(&bNumber) > 0xFFFFFFFFull) {
-        lblState->setText("A serial number is at most 4294967295.");
+        lblState->setText(tr("A serial number is at most 4294967295."));
         return;
     }
     if (FbReading) {
@@ -213,7 +226,7 @@ void TfrmHistory::StartReading() {
         FReader.join(); // it has posted its result and ended
     FbReading = true;
     FbPending = false;
-    lblState->setText("Reading the journal...");
+    lblState->setText(tr("Reading the journal..."));
     btnRefresh->setEnabled(false);
     FReader = std::thread([this, filter = Filter()] {
         TReadResult result;
@@ -253,10 +266,14 @@ void TfrmHistory::ShowResult(const TReadResult& result) {
     int iRow = 0;
     for (const TJournalRun& r : FRuns) {
         const QString aTexts[] = {
-            QString::fromStdString(StartedText(r)),          Q(r.sPort),
-            r.iSerial ? QString::number(*r.iSerial) : "-",   r.sImage.empty() ? "-" : Q(r.sImage),
-            r.iStatus ? QString::number(*r.iStatus) : "-",   Q(RunOutcome(r)),
-            QString::fromStdString(LeftInBootloaderText(r)), Q(r.sReason),
+            QString::fromStdString(StartedText(r)),
+            Q(r.sPort),
+            r.iSerial ? QString::number(*r.iSerial) : "-",
+            r.sImage.empty() ? "-" : Q(r.sImage),
+            r.iStatus ? QString::number(*r.iStatus) : "-",
+            TrCore(Q(RunOutcome(r))),
+            TrCore(LeftInBootloaderText(r)),
+            TrCore(Q(r.sReason)),
         };
         int iColumn = 0;
         for (const QString& s : aTexts) {
@@ -272,19 +289,21 @@ void TfrmHistory::ShowResult(const TReadResult& result) {
 
     QString sState;
     if (!result.sError.empty())
-        sState = "The journal cannot be read: " + Q(result.sError) +
-                 (result.bBusy ? " It is busy: press Refresh to try again." : "");
+        sState = result.bBusy ? tr("The journal cannot be read: %1 It is busy: press Refresh to "
+                                   "try again.")
+                                    .arg(TrCore(Q(result.sError)))
+                              : tr("The journal cannot be read: %1").arg(TrCore(Q(result.sError)));
     else if (FRuns.empty() && bAll)
         sState = result.read.bJournalExists
-                     ? "The journal is empty: no update has been recorded yet."
-                     : "There is no journal yet: no update has been recorded on this computer.";
+                     ? tr("The journal is empty: no update has been recorded yet.")
+                     : tr("There is no journal yet: no update has been recorded on this "
+                          "computer.");
     else if (FRuns.empty())
-        sState = "No run matches the filter.";
+        sState = tr("No run matches the filter.");
     else if (FRuns.size() >= static_cast<std::size_t>(RowLimit))
-        sState =
-            QString("The latest %1 runs, newest first; the filters find older ones.").arg(RowLimit);
+        sState = tr("The latest %1 runs, newest first; the filters find older ones.").arg(RowLimit);
     else
-        sState = FRuns.size() == 1 ? "1 run." : QString("%1 runs, newest first.").arg(FRuns.size());
+        sState = FRuns.size() == 1 ? tr("1 run.") : tr("%1 runs, newest first.").arg(FRuns.size());
     lblState->setText(sState);
     UpdateButtons();
 }
@@ -315,12 +334,12 @@ void TfrmHistory::ShowDetails(int iRow) {
     if (!frmDetails) {
         frmDetails = new QDialog(this);
         frmDetails->setObjectName("frmDetails");
-        frmDetails->setWindowTitle("Run details");
+        frmDetails->setWindowTitle(tr("Run details"));
         memDetails = new QPlainTextEdit(frmDetails);
         memDetails->setObjectName("memDetails");
         memDetails->setReadOnly(true);
         memDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
-        auto* pClose = new QPushButton("&Close", frmDetails);
+        auto* pClose = new QPushButton(tr("&Close"), frmDetails);
         pClose->setObjectName("btnDetailsClose");
         connect(pClose, &QPushButton::clicked, frmDetails, &QWidget::close);
         auto* pButtons = new QHBoxLayout;
@@ -330,9 +349,10 @@ void TfrmHistory::ShowDetails(int iRow) {
         pLayout->addWidget(memDetails, 1);
         pLayout->addLayout(pButtons);
         frmDetails->resize(640, 520);
-        Describe(*frmDetails, "Run details", "Every recorded fact of one run");
-        Describe(*memDetails, "Facts", "One fact of the run per line: its name and its value");
-        Describe(*pClose, "Close", "Closes the run's details");
+        Describe(*frmDetails, tr("Run details"), tr("Every recorded fact of one run"));
+        Describe(*memDetails, tr("Facts"),
+                 tr("One fact of the run per line: its name and its value"));
+        Describe(*pClose, tr("Close"), tr("Closes the run's details"));
     }
     memDetails->setPlainText(RunDetailsText(FRuns[static_cast<std::size_t>(iRow)]));
     frmDetails->show();
@@ -365,13 +385,14 @@ bool TfrmHistory::ExportCsv(const QString& sFileName, QString* psError) const {
 
 void TfrmHistory::btnExportClick() {
     const QString sFileName =
-        OnChooseExportFile ? OnChooseExportFile()
-                           : QFileDialog::getSaveFileName(this, "Export CSV", "kelvo-history.csv",
-                                                          "CSV files (*.csv);;All files (*)");
+        OnChooseExportFile
+            ? OnChooseExportFile()
+            : QFileDialog::getSaveFileName(this, tr("Export CSV"), "kelvo-history.csv",
+                                           tr("CSV files (*.csv);;All files (*)"));
     if (sFileName.isEmpty())
         return;
     QString sError;
     if (!ExportCsv(sFileName, &sError))
-        QMessageBox::warning(this, "Export CSV",
-                             "The file \"" + sFileName + "\" cannot be written: " + sError);
+        QMessageBox::warning(this, tr("Export CSV"),
+                             tr("The file \"%1\" cannot be written: %2").arg(sFileName, sError));
 }

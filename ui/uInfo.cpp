@@ -4,6 +4,7 @@
 #include "frontend/uNotifyTexts.h"
 #include "uVersionInfo.h"
 #include "ui/uAccessNames.h"
+#include "ui/uCoreTexts.h"
 #include "ui/uWindowPlace.h"
 
 #include <QCoreApplication>
@@ -21,14 +22,14 @@ QPointer<TfrmInfo> frmInfo;
 
 QString AboutText(const QString& sAppDir) {
     const QString sFolder = QDir::cleanPath(QDir(sAppDir).filePath(KELVO_NOTICES_FOLDER));
-    return QString(
-               "Kelvo Firmware Update %1\nThird-party software: see THIRD-PARTY-NOTICES.txt in\n%2")
+    return TfrmInfo::tr("Kelvo Firmware Update %1\nThird-party software: see "
+                        "THIRD-PARTY-NOTICES.txt in\n%2")
         .arg(KelvoVersion, QDir::toNativeSeparators(sFolder));
 }
 
 TfrmInfo::TfrmInfo(QWidget* pParent) : QDialog(pParent) {
     setObjectName("frmInfo");
-    setWindowTitle("Overview");
+    setWindowTitle(tr("Overview"));
     resize(318, 209);
 
     ListView1 = new QTreeWidget(this);
@@ -39,7 +40,7 @@ TfrmInfo::TfrmInfo(QWidget* pParent) : QDialog(pParent) {
     ListView1->header()->setStretchLastSection(false);
     QStringList aColumns;
     for (const char* s : FirmwareColumns)
-        aColumns << s;
+        aColumns << TrCore(s);
     ListView1->setHeaderLabels(aColumns);
 
     lblAbout = new QLabel(AboutText(QCoreApplication::applicationDirPath()), this);
@@ -50,7 +51,7 @@ TfrmInfo::TfrmInfo(QWidget* pParent) : QDialog(pParent) {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFixedHeight(37);
-    Button1 = new QPushButton("OK", Panel1);
+    Button1 = new QPushButton(tr("OK"), Panel1);
     Button1->setObjectName("Button1");
     Button1->setGeometry(13, 7, 98, 24);
     Button1->setDefault(true);
@@ -91,7 +92,9 @@ void TfrmInfo::Prepare(int ALeft, int ATop, int AHeight, std::int32_t iSelected)
         AddFwRow(GetFwHeader(0));
     for (std::int32_t i = GetFwCount(); i >= 1; --i)
         AddFwRow(GetFwHeader(i));
-    FPlace = QRect(ALeft, ATop, AutoSizeColumns() + 30, AHeight);
+    // As wide as the columns, or as the text under them where that is longer (a translation).
+    FPlace =
+        QRect(ALeft, ATop, std::max(AutoSizeColumns() + 30, lblAbout->sizeHint().width()), AHeight);
     Place();
 }
 

@@ -10,6 +10,7 @@
 #include "hexline/uSha256.h"
 #include "link/uExceptions1V0.h"
 #include "ui/uAccessNames.h"
+#include "ui/uCoreTexts.h"
 #include "ui/uHistoryWindow.h"
 #include "ui/uInfo.h"
 #include "ui/uMessage.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <charconv>
@@ -47,6 +49,17 @@
 
 QPointer<TfrmMain> frmMain;
 
+int CaptionWidth(const QWidget& w) {
+    const auto* pButton = qobject_cast<const QPushButton*>(&w);
+    if (pButton == nullptr)
+        return w.sizeHint().width();
+    // The style's own minimum width of a button is no need of its text.
+    const QStyle* pStyle = w.style();
+    return w.fontMetrics().horizontalAdvance(QString(pButton->text()).remove('&')) +
+           pStyle->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &w) +
+           2 * pStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w);
+}
+
 const QEvent::Type TStepEvent::EventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 namespace {
@@ -54,10 +67,6 @@ namespace {
 constexpr int InnerWidth = 444;
 constexpr int PanelHeight = 201;
 constexpr int StatusBarHeight = 19;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s).replace("\r\n", "\n");
-}
 
 // The answer to a question that the session asks the window: given on the window thread, awaited
 // on the session's.
@@ -129,8 +138,8 @@ TfrmMain::TfrmMain(TMainSettings settings)
     setObjectName("frmMain");
     CreateControls();
 
-    setWindowTitle(Texts::AppTitle);
-    menInfo->setTitle("Info v2021-02-22");
+    setWindowTitle(TrCore(Texts::AppTitle));
+    menInfo->setTitle(tr("Info") + " v2021-02-22");
     FsFileDir = QDir::homePath();
     OpenDialog1->setDirectory(FsFileDir);
     ReadOptionsAndLayout(settings.aParams);
@@ -176,23 +185,23 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::CreateControls() {
     auto* pMenuBar = menuBar();
     pMenuBar->setObjectName("MainMenu1");
-    menInfo = pMenuBar->addMenu("Info");
+    menInfo = pMenuBar->addMenu(tr("Info"));
     menInfo->setObjectName("menInfo");
-    menInfoFirmware = menInfo->addAction("Firmware", this, &TfrmMain::menInfoFirmwareClick);
+    menInfoFirmware = menInfo->addAction(tr("Firmware"), this, &TfrmMain::menInfoFirmwareClick);
     menInfoFirmware->setObjectName("menInfoFirmware");
-    menInfoFile = menInfo->addAction("File version", this, &TfrmMain::menInfoFileClick);
+    menInfoFile = menInfo->addAction(tr("File version"), this, &TfrmMain::menInfoFileClick);
     menInfoFile->setObjectName("menInfoFile");
     N1 = menInfo->addSeparator();
     N1->setObjectName("N1");
-    menFileExit = menInfo->addAction("Exit", this, &TfrmMain::menFileExitClick);
+    menFileExit = menInfo->addAction(tr("Exit"), this, &TfrmMain::menFileExitClick);
     menFileExit->setObjectName("menFileExit");
     // The workshop's tools, after the menu of the original program.
-    menWorkshop = pMenuBar->addMenu("Workshop");
+    menWorkshop = pMenuBar->addMenu(tr("Workshop"));
     menWorkshop->setObjectName("menWorkshop");
-    menWorkshopStation = menWorkshop->addAction("Station...", this, &TfrmMain::menStationClick);
+    menWorkshopStation = menWorkshop->addAction(tr("Station..."), this, &TfrmMain::menStationClick);
     menWorkshopStation->setObjectName("menWorkshopStation");
     menWorkshopHistory =
-        menWorkshop->addAction("History...", this, &TfrmMain::menWorkshopHistoryClick);
+        menWorkshop->addAction(tr("History..."), this, &TfrmMain::menWorkshopHistoryClick);
     menWorkshopHistory->setObjectName("menWorkshopHistory");
 
     Panel1 = new QWidget(this);
@@ -206,7 +215,7 @@ void TfrmMain::CreateControls() {
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 0, InnerWidth, 10);
 
-    Label1 = new QLabel("Comport:", Panel1);
+    Label1 = new QLabel(tr("Comport:"), Panel1);
     Label1->setObjectName("Label1");
     Label1->move(16, 18);
 
@@ -224,44 +233,44 @@ void TfrmMain::CreateControls() {
     ProgressBar1->setGeometry(16, 57, 409, 33);
 
     // The buttons take Enter as well as Space when they have the focus.
-    btnProg = new QPushButton("Update", Panel1);
+    btnProg = new QPushButton(tr("Update"), Panel1);
     btnProg->setObjectName("btnProg");
     btnProg->setAutoDefault(true);
     btnProg->setGeometry(50, 107, 141, 41);
     connect(btnProg, &QPushButton::clicked, this, &TfrmMain::btnProgClick);
 
-    btnFile = new QPushButton("File", Panel1);
+    btnFile = new QPushButton(tr("File"), Panel1);
     btnFile->setObjectName("btnFile");
     btnFile->setAutoDefault(true);
     btnFile->setGeometry(126, 107, 65, 41);
     connect(btnFile, &QPushButton::clicked, this, &TfrmMain::btnFileClick);
 
-    btnClose = new QPushButton("Close", Panel1);
+    btnClose = new QPushButton(tr("Close"), Panel1);
     btnClose->setObjectName("btnClose");
     btnClose->setAutoDefault(true);
     btnClose->setGeometry(250, 107, 139, 41);
     connect(btnClose, &QPushButton::clicked, this, &TfrmMain::btnCloseClick);
 
-    btnCancel = new QPushButton("Cancel", Panel1);
+    btnCancel = new QPushButton(tr("Cancel"), Panel1);
     btnCancel->setObjectName("btnCancel");
     btnCancel->setAutoDefault(true);
     btnCancel->setGeometry(btnClose->geometry());
     btnCancel->hide();
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
 
-    chkReadInfoOnly = new QCheckBox("Read info only", Panel1);
+    chkReadInfoOnly = new QCheckBox(tr("Read info only"), Panel1);
     chkReadInfoOnly->setObjectName("chkReadInfoOnly");
     chkReadInfoOnly->setGeometry(32, 168, 145, 17);
 
-    lblSerial = new QLabel("Serial number:", Panel1);
+    lblSerial = new QLabel(tr("Serial number:"), Panel1);
     lblSerial->setObjectName("lblSerial");
     lblSerial->setGeometry(196, 168, 110, 17);
     edtSerial = new QLineEdit(Panel1);
     edtSerial->setObjectName("edtSerial");
     edtSerial->setMaxLength(10);
-    edtSerial->setPlaceholderText("from the label");
-    edtSerial->setToolTip("For a logger found in its bootloader, which does not tell its serial "
-                          "number: the number on its label. Empty: none.");
+    edtSerial->setPlaceholderText(tr("from the label"));
+    edtSerial->setToolTip(tr("For a logger found in its bootloader, which does not tell its serial "
+                             "number: the number on its label. Empty: none."));
     edtSerial->setGeometry(310, 164, 115, 25);
 
     StatusBar1 = statusBar();
@@ -276,7 +285,7 @@ void TfrmMain::CreateControls() {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName("OpenDialog1");
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters({"Firmware files (*.kfw)", "All files (*)"});
+    OpenDialog1->setNameFilters({tr("Firmware files (*.kfw)"), tr("All files (*)")});
     DescribeControls(*this);
 }
 
@@ -300,8 +309,62 @@ void TfrmMain::ReadOptionsAndLayout(const std::vector<std::string>& aParams) {
         btnFile->setVisible(false);
         btnProg->resize(btnClose->width(), btnProg->height());
     }
-    setFixedSize(InnerWidth,
+    setFixedSize(FitTexts(),
                  menuBar()->sizeHint().height() + Panel1->height() + StatusBar1->height());
+}
+
+int TfrmMain::FitTexts() {
+    // The design's places hold the English captions. A longer translation widens its control,
+    // pushes the controls to its right further right and widens the window with them; a caption
+    // that fits changes nothing.
+    constexpr int Gap = 8;
+    constexpr int RightMargin = InnerWidth - 425; // right of the port box and the progress bar
+    const auto widen = [](QWidget* p) {
+        p->resize(std::max(p->width(), CaptionWidth(*p)), p->height());
+    };
+    const auto after = [](const QWidget* pLeft, QWidget* p, int iGap) {
+        p->move(std::max(p->x(), pLeft->x() + pLeft->width() + iGap), p->y());
+    };
+    int iRight = 0;
+    const auto reach = [&iRight](const QWidget* p) {
+        if (!p->isHidden())
+            iRight = std::max(iRight, p->x() + p->width());
+    };
+
+    // The port: its label's width is its text's, so that it never reaches into the box.
+    Label1->resize(CaptionWidth(*Label1), Label1->height());
+    after(Label1, cbxPort, Gap / 2);
+    iRight = cbxPort->x() + 329;
+    // The buttons: "Update" (and "File") on the left, "Close" and "Cancel" in one place.
+    widen(btnProg);
+    QWidget* pLeft = btnProg;
+    if (!btnFile->isHidden()) {
+        after(btnProg, btnFile, Gap);
+        widen(btnFile);
+        pLeft = btnFile;
+    }
+    const int iCloseWidth =
+        std::max({btnClose->width(), CaptionWidth(*btnClose), CaptionWidth(*btnCancel)});
+    btnClose->resize(iCloseWidth, btnClose->height());
+    after(pLeft, btnClose, Gap);
+    btnCancel->setGeometry(btnClose->geometry());
+    reach(btnClose);
+    // The internal mode's row; the style may want a taller check box than the design's.
+    widen(chkReadInfoOnly);
+    chkReadInfoOnly->resize(
+        chkReadInfoOnly->width(),
+        std::max(chkReadInfoOnly->height(), chkReadInfoOnly->sizeHint().height()));
+    widen(lblSerial);
+    if (!chkReadInfoOnly->isHidden())
+        after(chkReadInfoOnly, lblSerial, Gap);
+    after(lblSerial, edtSerial, 4);
+    reach(edtSerial);
+
+    const int iWidth = std::max(InnerWidth, iRight + RightMargin);
+    Bevel1->resize(iWidth, Bevel1->height());
+    cbxPort->resize(iWidth - RightMargin - cbxPort->x(), cbxPort->height());
+    ProgressBar1->resize(iWidth - RightMargin - ProgressBar1->x(), ProgressBar1->height());
+    return iWidth;
 }
 
 void TfrmMain::SetBusy(bool bBusy) {
@@ -373,17 +436,18 @@ void TfrmMain::EndUpdate() {
     cbxPort->setEnabled(true);
     menInfoFile->setEnabled(true);
     SetBusy(false);
-    setWindowTitle(Texts::AppTitle);
+    setWindowTitle(TrCore(Texts::AppTitle));
 }
 
 void TfrmMain::AddReport(const std::string& sText) {
     if (frmProtocol)
-        frmProtocol->Add(sText);
+        frmProtocol->Add(TrCore(sText).toStdString());
 }
 
 void TfrmMain::SetStatusText(const std::string& sText) {
-    FStatusPanel->setText(QString::fromStdString(sText));
-    StatusBar1->setToolTip(QString::fromStdString(sText));
+    const QString s = TrCore(sText);
+    FStatusPanel->setText(s);
+    StatusBar1->setToolTip(s);
 }
 
 QString TfrmMain::StatusText() const {
@@ -397,9 +461,10 @@ void TfrmMain::ShowResultBox(const std::string& sText) {
     }
     const QRect r = OuterGeometry(*this);
     if (frmMessage)
-        frmMessage->showMsg(sText, r.left(), r.top(), r.width(), r.height());
+        frmMessage->showMsg(TrCore(sText).toStdString(), r.left(), r.top(), r.width(), r.height());
     else
-        QMessageBox::information(nullptr, Texts::AppTitle, Q(sText));
+        QMessageBox::information(nullptr, TrCore(Texts::AppTitle),
+                                 TrCore(sText).replace("\r\n", "\n"));
 }
 
 bool TfrmMain::Confirm(const std::string& sQuestion, bool bDefaultYes) {
@@ -430,9 +495,11 @@ bool TfrmMain::ReadLabelSerial() {
     std::uint32_t i = 0;
     const auto [pEnd, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
     if (ec != std::errc() || pEnd != s.data() + s.size() || i == 0) {
-        const std::string sText = "The serial number \"" + s +
-                                  "\" is not one from a logger's label (a number from 1 to "
-                                  "4294967295): nothing was started.";
+        const std::string sText =
+            tr("The serial number \"%1\" is not one from a logger's label (a number from 1 to "
+               "4294967295): nothing was started.")
+                .arg(QString::fromStdString(s))
+                .toStdString();
         SetStatusText(sText);
         ShowResultBox(sText);
         return false;
@@ -709,7 +776,7 @@ void TfrmMain::menInfoFileClick() {
         if (OnErrorBox)
             OnErrorBox(e.what());
         else
-            QMessageBox::critical(this, Texts::AppTitle, QString::fromStdString(e.what()));
+            QMessageBox::critical(this, TrCore(Texts::AppTitle), TrCore(e.what()));
         return;
     }
     menInfoFirmwareClick();

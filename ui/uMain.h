@@ -132,6 +132,8 @@ protected:
 private:
     void CreateControls();
     void ReadOptionsAndLayout(const std::vector<std::string>& aParams);
+    // Gives each caption the width its text needs; returns the window's inner width.
+    int FitTexts();
     // The platform's notice of arriving and departing port devices.
     void StartDeviceChangeHook();
     bool FormCloseQuery();
@@ -177,3 +179,7 @@ private:
 };
 
 extern QPointer<TfrmMain> frmMain;
+
+// The width the caption of w needs: a button's text with the style's margins (without the style's
+// minimum width of a button), another control's size hint.
+int CaptionWidth(const QWidget& w);

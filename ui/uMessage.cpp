@@ -24,7 +24,7 @@ TfrmMessage::TfrmMessage(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("frmMessage");
-    setWindowTitle("Information");
+    setWindowTitle(tr("Information"));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
@@ -34,7 +34,7 @@ TfrmMessage::TfrmMessage(QWidget* pParent)
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFixedHeight(45);
-    Button1 = new QPushButton("OK", Panel1);
+    Button1 = new QPushButton(tr("OK"), Panel1);
     Button1->setObjectName("Button1");
     Button1->setGeometry(3, 3, 93, 39);
     Button1->setDefault(true);

@@ -18,7 +18,7 @@ TfrmProtocol::TfrmProtocol(QWidget& mainWindow)
     setObjectName("frmProtocol");
     // The operator types into the main window: showing the report must not take the focus.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle("Report");
+    setWindowTitle(tr("Report"));
     resize(454, 141);
 
     Memo1 = new QPlainTextEdit(this);

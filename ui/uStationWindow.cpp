@@ -1,6 +1,7 @@
 #include "ui/uStationWindow.h"
 
 #include "ui/uAccessNames.h"
+#include "ui/uCoreTexts.h"
 #include "ui/uQuestion.h"
 
 #include "frontend/uNotifyTexts.h"
@@ -32,14 +33,25 @@ namespace {
 
 // The question before "Cancel all" cancels the running updates.
 constexpr const char* AskCancelAll =
-    "Do you really cancel all running updates ?\r\nA logger cancelled while it is programmed "
-    "waits in its bootloader until it is updated again.";
+    QT_TRANSLATE_NOOP("TfrmStation", "Do you really cancel all running updates ?\r\nA logger "
+                                     "cancelled while it is programmed waits in its bootloader "
+                                     "until it is updated again.");
 
 // Tiles side by side in a row.
 constexpr int TileColumns = 3;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s).replace("\r\n", "\n");
+}
+
+// A text of the station's engine or of an update program, in the chosen language.
+QString T(const std::string& s) {
+    return TrCore(s).replace("\r\n", "\n");
+}
+
+// A time left as the tile says it: "1:10 left".
+QString LeftWords(int iSeconds) {
+    return TfrmStation::tr("%1 left").arg(Q(MinutesSeconds(std::max(iSeconds, 0))));
 }
 
 // The port as a tile names it: without the folder that every port shares, and in any other folder
@@ -52,18 +64,13 @@ std::string TileName(const std::string& sPort) {
     return i == std::string::npos || i + 1 == sPort.size() ? sPort : sPort.substr(i + 1);
 }
 
-// A time left; never below nothing.
-std::string TimeLeft(int iSeconds) {
-    return MinutesSeconds(std::max(iSeconds, 0));
-}
-
 // "42 %, 1:10 left" while an update runs; empty before its first progress.
-std::string ProgressWords(const TStationTile& tile) {
+QString ProgressWords(const TStationTile& tile) {
     if (!tile.bHasRun || !tile.iPercent || tile.bEnded || tile.state != TStationPort::Running)
         return {};
-    std::string s = std::to_string(*tile.iPercent) + " %";
+    QString s = TfrmStation::tr("%1 %").arg(*tile.iPercent);
     if (tile.iSecondsLeft && *tile.iPercent < 100)
-        s += ", " + TimeLeft(*tile.iSecondsLeft) + " left";
+        s += ", " + LeftWords(*tile.iSecondsLeft);
     return s;
 }
 
@@ -75,10 +82,10 @@ std::string ClockTime(std::chrono::system_clock::time_point t) {
 // The running update's stage as the tile says it.
 std::string RunningWords(const std::string& sStage) {
     if (sStage.starts_with("settling"))
-        return "settling";
+        return QT_TRANSLATE_NOOP("TfrmStation", "settling");
     if (sStage == "programming" || sStage == "finishing")
-        return "programming";
-    return "identifying";
+        return QT_TRANSLATE_NOOP("TfrmStation", "programming");
+    return QT_TRANSLATE_NOOP("TfrmStation", "identifying");
 }
 
 // The frame of a tile as its update ends (the words say the same).
@@ -141,13 +148,13 @@ TStationTileWidget::TStationTileWidget(QWidget* pParent) : QFrame(pParent) {
                        static_cast<QWidget*>(barProgress), static_cast<QWidget*>(lblLogger),
                        static_cast<QWidget*>(lblOutcome)})
         pLayout->addWidget(p);
-    Describe(*lblName, "Port", "The port of this tile");
-    Describe(*lblState, "State", "Where the port's update stands");
-    Describe(*barProgress, "Progress", "How much of the image has been sent");
-    Describe(*lblLogger, "Logger", "The logger's serial number and image");
-    Describe(*lblOutcome, "Outcome", "How the update ended, and when");
+    Describe(*lblName, tr("Port"), tr("The port of this tile"));
+    Describe(*lblState, tr("State"), tr("Where the port's update stands"));
+    Describe(*barProgress, tr("Progress"), tr("How much of the image has been sent"));
+    Describe(*lblLogger, tr("Logger"), tr("The logger's serial number and image"));
+    Describe(*lblOutcome, tr("Outcome"), tr("How the update ended, and when"));
     setMinimumWidth(220);
-    actLabel = new QAction("&Label this slot...", this);
+    actLabel = new QAction(tr("&Label this slot..."), this);
     actLabel->setObjectName("actLabel");
     actLabel->setShortcut(Qt::Key_F2);
     actLabel->setShortcutContext(Qt::WidgetShortcut);
@@ -160,77 +167,85 @@ void TStationTileWidget::Show(const TStationTile& tile, bool bStopping, const QS
     lblName->setText(sName);
     lblName->setToolTip(Q(tile.sPort));
     const std::string sWords = TfrmStation::StateWords(tile, bStopping);
-    std::string sState = sWords;
+    QString sState = TfrmStation::tr(sWords.c_str());
     // The stage in detail while it runs, where the words say less ("identifying: checking").
     if (tile.state == TStationPort::Running && tile.bHasRun && !tile.sStage.empty() &&
         tile.sStage != "waiting")
-        sState = tile.sStage.starts_with(sWords) ? tile.sStage : sWords + ": " + tile.sStage;
-    lblState->setText(Q(sState));
-    const std::string sProgress = ProgressWords(tile);
+        sState = tile.sStage.starts_with(sWords)
+                     ? T(tile.sStage)
+                     : TfrmStation::tr("%1: %2").arg(sState, T(tile.sStage));
+    lblState->setText(sState);
+    const QString sProgress = ProgressWords(tile);
     const int iPercent = tile.bHasRun && tile.iPercent ? *tile.iPercent : 0;
     barProgress->setValue(iPercent);
-    barProgress->setFormat(
-        sProgress.empty()
-            ? QString("%p%")
-            : QString("%p%") + (tile.iSecondsLeft ? Q("  " + TimeLeft(*tile.iSecondsLeft) + " left")
-                                                  : QString()));
-    std::string sLogger;
+    barProgress->setFormat(sProgress.isEmpty()
+                               ? QString("%p%")
+                               : QString("%p%") + (tile.iSecondsLeft
+                                                       ? "  " + LeftWords(*tile.iSecondsLeft)
+                                                       : QString()));
+    QString sLogger;
     if (tile.bHasRun && tile.iSerial)
-        sLogger = "Serial " + std::to_string(*tile.iSerial);
+        sLogger = TfrmStation::tr("Serial %1").arg(*tile.iSerial);
     if (tile.bHasRun && !tile.sImage.empty())
-        sLogger += (sLogger.empty() ? "" : ", ") + tile.sImage;
-    lblLogger->setText(Q(sLogger));
-    std::string sOutcome;
+        sLogger += (sLogger.isEmpty() ? "" : ", ") + Q(tile.sImage);
+    lblLogger->setText(sLogger);
+    QString sOutcome;
     if (tile.bEnded) {
-        sOutcome = ClockTime(tile.tEnded) + " ";
-        sOutcome += tile.bSuccess     ? "done" + (tile.sVersion.empty() ? "" : " " + tile.sVersion)
-                    : tile.bCancelled ? std::string("cancelled")
-                                      : "failed (" + std::to_string(tile.iExit) + ")";
+        const QString sEnd =
+            tile.bSuccess
+                ? (tile.sVersion.empty() ? TfrmStation::tr("done")
+                                         : TfrmStation::tr("done %1").arg(Q(tile.sVersion)))
+            : tile.bCancelled ? TfrmStation::tr("cancelled")
+                              : TfrmStation::tr("failed (%1)").arg(tile.iExit);
+        sOutcome = Q(ClockTime(tile.tEnded)) + " " + sEnd;
         if (!tile.sOutcome.empty())
-            sOutcome += ": " + tile.sOutcome;
+            sOutcome = TfrmStation::tr("%1: %2").arg(sOutcome, T(tile.sOutcome));
     }
-    lblOutcome->setText(Q(sOutcome));
+    lblOutcome->setText(sOutcome);
     setStyleSheet(TileStyle(tile));
     // Named as shown; a labelled slot says its port first.
     setAccessibleName(sLabel.isEmpty() ? Q(tile.sPort) : sLabel);
     setAccessibleDescription((sLabel.isEmpty() ? QString() : Q(tile.sPort) + ": ") +
-                             Q(sProgress.empty() ? sState : sState + ", " + sProgress));
+                             (sProgress.isEmpty() ? sState : sState + ", " + sProgress));
 }
 
 std::string TfrmStation::StateWords(const TStationTile& tile, bool bStopping) {
     switch (tile.state) {
     case TStationPort::Absent:
-        return "waiting";
+        return QT_TRANSLATE_NOOP("TfrmStation", "waiting");
     case TStationPort::Waiting:
-        return bStopping ? "not started: the station stops" : "waiting for its turn";
+        return bStopping ? QT_TRANSLATE_NOOP("TfrmStation", "not started: the station stops")
+                         : QT_TRANSLATE_NOOP("TfrmStation", "waiting for its turn");
     case TStationPort::Running:
         return RunningWords(tile.sStage);
     case TStationPort::Idle:
         break;
     }
     if (!tile.bHasRun || !tile.bEnded)
-        return "here at start: plug it in again to update it";
-    return tile.bSuccess ? "done" : tile.bCancelled ? "cancelled" : "failed";
+        return QT_TRANSLATE_NOOP("TfrmStation", "here at start: plug it in again to update it");
+    return tile.bSuccess     ? QT_TRANSLATE_NOOP("TfrmStation", "done")
+           : tile.bCancelled ? QT_TRANSLATE_NOOP("TfrmStation", "cancelled")
+                             : QT_TRANSLATE_NOOP("TfrmStation", "failed");
 }
 
 TfrmStation::TfrmStation(TStationWindowSettings settings, QWidget* pParent)
     : QWidget(pParent, Qt::Window), FSettings(std::move(settings)) {
     setObjectName("frmStation");
-    setWindowTitle(QString(Texts::AppTitle) + " - Station");
+    setWindowTitle(tr("%1 - Station").arg(TrCore(Texts::AppTitle)));
     auto* pLayout = new QVBoxLayout(this);
 
     auto* pStart = new QHBoxLayout;
-    chkOnlyNew = new QCheckBox("&Only loggers plugged in from now on", this);
+    chkOnlyNew = new QCheckBox(tr("&Only loggers plugged in from now on"), this);
     chkOnlyNew->setObjectName("chkOnlyNew");
-    chkOnlyNew->setToolTip("Loggers present when the station starts are updated only once they "
-                           "have been unplugged and plugged in again.");
-    auto* pMax = new QLabel("At &most at once:", this);
+    chkOnlyNew->setToolTip(tr("Loggers present when the station starts are updated only once "
+                              "they have been unplugged and plugged in again."));
+    auto* pMax = new QLabel(tr("At &most at once:"), this);
     spnMaxParallel = new QSpinBox(this);
     spnMaxParallel->setObjectName("spnMaxParallel");
     spnMaxParallel->setRange(1, 999);
     spnMaxParallel->setValue(static_cast<int>(TStationRules{}.iMaxParallel));
     pMax->setBuddy(spnMaxParallel);
-    btnStart = new QPushButton("&Start", this);
+    btnStart = new QPushButton(tr("&Start"), this);
     btnStart->setObjectName("btnStart");
     pStart->addWidget(chkOnlyNew);
     pStart->addWidget(pMax);
@@ -242,12 +257,12 @@ TfrmStation::TfrmStation(TStationWindowSettings settings, QWidget* pParent)
     auto* pControl = new QHBoxLayout;
     lblCount = new QLabel(this);
     lblCount->setObjectName("lblCount");
-    btnStopStarting = new QPushButton("Stop s&tarting", this);
+    btnStopStarting = new QPushButton(tr("Stop s&tarting"), this);
     btnStopStarting->setObjectName("btnStopStarting");
-    btnStopStarting->setToolTip("No new update starts; the running ones finish.");
-    btnCancelAll = new QPushButton("Cancel &all", this);
+    btnStopStarting->setToolTip(tr("No new update starts; the running ones finish."));
+    btnCancelAll = new QPushButton(tr("Cancel &all"), this);
     btnCancelAll->setObjectName("btnCancelAll");
-    btnCancelAll->setToolTip("Cancels the running updates.");
+    btnCancelAll->setToolTip(tr("Cancels the running updates."));
     btnStopStarting->setEnabled(false);
     btnCancelAll->setEnabled(false);
     pControl->addWidget(lblCount, 1);
@@ -267,20 +282,20 @@ TfrmStation::TfrmStation(TStationWindowSettings settings, QWidget* pParent)
     connect(btnStart, &QPushButton::clicked, this, [this] { StartStation(); });
     connect(btnStopStarting, &QPushButton::clicked, this, &TfrmStation::btnStopStartingClick);
     connect(btnCancelAll, &QPushButton::clicked, this, &TfrmStation::btnCancelAllClick);
-    lblCount->setText("Not started");
+    lblCount->setText(tr("Not started"));
 
-    Describe(*this, "Workshop station", "Updates every logger plugged in, a tile per port");
-    Describe(*chkOnlyNew, "Only loggers plugged in from now on",
-             "Leaves the loggers present at the start alone until they are plugged in again");
-    Describe(*spnMaxParallel, "At most at once", "How many updates run at the same time");
-    Describe(*btnStart, "Start", "Starts the station after its question");
-    Describe(*lblCount, "Count", "Updates done, failed, in progress and waiting");
-    Describe(*btnStopStarting, "Stop starting", btnStopStarting->toolTip().toUtf8().constData());
-    Describe(*btnCancelAll, "Cancel all", btnCancelAll->toolTip().toUtf8().constData());
-    Describe(*pMax, "At most at once:", "Names the box beside it");
-    Describe(*pScroll, "Ports", "A tile per port with its logger's update");
-    Describe(*pScroll->viewport(), "Ports", "The visible part of the tiles");
-    Describe(*FTiles, "Tiles", "The ports the station has seen");
+    Describe(*this, tr("Workshop station"), tr("Updates every logger plugged in, a tile per port"));
+    Describe(*chkOnlyNew, tr("Only loggers plugged in from now on"),
+             tr("Leaves the loggers present at the start alone until they are plugged in again"));
+    Describe(*spnMaxParallel, tr("At most at once"), tr("How many updates run at the same time"));
+    Describe(*btnStart, tr("Start"), tr("Starts the station after its question"));
+    Describe(*lblCount, tr("Count"), tr("Updates done, failed, in progress and waiting"));
+    Describe(*btnStopStarting, tr("Stop starting"), btnStopStarting->toolTip());
+    Describe(*btnCancelAll, tr("Cancel all"), btnCancelAll->toolTip());
+    Describe(*pMax, tr("At most at once:"), tr("Names the box beside it"));
+    Describe(*pScroll, tr("Ports"), tr("A tile per port with its logger's update"));
+    Describe(*pScroll->viewport(), tr("Ports"), tr("The visible part of the tiles"));
+    Describe(*FTiles, tr("Tiles"), tr("The ports the station has seen"));
 }
 
 TfrmStation::~TfrmStation() {
@@ -297,7 +312,7 @@ void TfrmStation::ErrorBox(const std::string& sText) {
     if (OnErrorBox)
         OnErrorBox(sText);
     else
-        QMessageBox::critical(this, Texts::AppTitle, Q(sText));
+        QMessageBox::critical(this, TrCore(Texts::AppTitle), T(sText));
 }
 
 bool TfrmStation::StartStation() {
@@ -323,13 +338,13 @@ bool TfrmStation::StartStation() {
     try {
         FStation = std::make_unique<TStation>(std::move(start), FListener);
     } catch (const std::exception& e) {
-        ErrorBox(std::string("The station cannot start: ") + e.what());
+        ErrorBox(tr("The station cannot start: %1").arg(T(e.what())).toStdString());
         return false;
     }
     FView = {};
     FbCancelAsked = false;
     SetStarted(true);
-    lblCount->setText("Watching the ports");
+    lblCount->setText(tr("Watching the ports"));
     TStation& station = *FStation;
     FThread = std::thread([this, &station] { RunLoop(station); });
     return true;
@@ -380,18 +395,19 @@ void TfrmStation::ShowView(const TStationView& view) {
         }
         pTile->Show(tile, view.bStopping, FLabels.Label(tile.sPort));
     }
-    std::string sCount = std::to_string(view.tally.iSucceeded) + " done, " +
-                         std::to_string(view.tally.iFailed) + " failed, " +
-                         std::to_string(view.tally.iRunning) + " in progress, " +
-                         std::to_string(view.tally.iWaiting) + " waiting";
+    QString sCount = tr("%1 done, %2 failed, %3 in progress, %4 waiting")
+                         .arg(view.tally.iSucceeded)
+                         .arg(view.tally.iFailed)
+                         .arg(view.tally.iRunning)
+                         .arg(view.tally.iWaiting);
     if (view.bDone)
-        sCount += "; the station has stopped";
+        sCount += tr("; the station has stopped");
     else if (view.bCancelling)
-        sCount += "; cancelling";
+        sCount += tr("; cancelling");
     else if (view.bStopping)
-        sCount += "; stopping: no new update starts";
-    lblCount->setText(Q(sCount));
-    lblCount->setAccessibleName(Q(sCount));
+        sCount += tr("; stopping: no new update starts");
+    lblCount->setText(sCount);
+    lblCount->setAccessibleName(sCount);
     if (view.bStopping)
         btnStopStarting->setEnabled(false);
     if (view.bDone) {
@@ -413,8 +429,8 @@ void TfrmStation::EditLabel(const std::string& sPort) {
     } else {
         bool bOk = false;
         const QString s = QInputDialog::getText(
-            this, "Slot label",
-            Q("The label of the slot at " + TileName(sPort) + " (empty: the port's name):"),
+            this, tr("Slot label"),
+            tr("The label of the slot at %1 (empty: the port's name):").arg(Q(TileName(sPort))),
             QLineEdit::Normal, sLabel, &bOk);
         if (bOk)
             sNew = s;
@@ -422,9 +438,9 @@ void TfrmStation::EditLabel(const std::string& sPort) {
     if (!sNew)
         return;
     if (!FLabels.Set(sPort, *sNew))
-        ErrorBox("The slot label could not be saved in " +
-                 QDir::toNativeSeparators(TSlotLabels::FileName()).toStdString() +
-                 ": it holds until the program ends.");
+        ErrorBox(tr("The slot label could not be saved in %1: it holds until the program ends.")
+                     .arg(QDir::toNativeSeparators(TSlotLabels::FileName()))
+                     .toStdString());
     const auto it = std::find_if(FView.aTiles.begin(), FView.aTiles.end(),
                                  [&](const TStationTile& t) { return t.sPort == sPort; });
     if (TStationTileWidget* pTile = Tile(sPort); pTile != nullptr && it != FView.aTiles.end())
@@ -448,7 +464,7 @@ void TfrmStation::btnCancelAllClick() {
     if (!FStation)
         return;
     // Asked once: after a yes the cancel is on its way.
-    if (!FbCancelAsked && !Confirm(AskCancelAll, false))
+    if (!FbCancelAsked && !Confirm(tr(AskCancelAll).toStdString(), false))
         return;
     FbCancelAsked = true;
     FStation->RequestCancel();
@@ -480,7 +496,7 @@ void TfrmStation::StopStation() {
     // Its last views would come to a window that no longer shows a station.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     SetStarted(false);
-    lblCount->setText("Stopped");
+    lblCount->setText(tr("Stopped"));
 }
 
 void TfrmStation::SetStarted(bool bStarted) {

@@ -5,14 +5,17 @@
 #include "ui/uInitForms.h"
 #include "ui/uProtocol.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -114,4 +117,29 @@ std::string WriteFwFile(const QTemporaryDir& dir, const std::string& sName,
     const std::string sPath = dir.filePath(QString::fromStdString(sName)).toStdString();
     std::ofstream(sPath) << sHeader << ":00000001FF\n";
     return sPath;
+}
+
+// The labels and buttons of w whose size is smaller than their text needs.
+QStringList Clipped(const QWidget& w) {
+    QStringList a;
+    for (const QWidget* p : w.findChildren<QWidget*>()) {
+        if (!p->isVisible() ||
+            (!qobject_cast<const QLabel*>(p) && !qobject_cast<const QAbstractButton*>(p)))
+            continue;
+        const auto* pLabel = qobject_cast<const QLabel*>(p);
+        const QSize hint = p->sizeHint();
+        // A push button's hint holds the style's minimum width, which its text may not need.
+        const bool bFits = pLabel && pLabel->wordWrap()
+                               ? pLabel->heightForWidth(p->width()) <= p->height()
+                               : p->width() >= std::min(hint.width(), CaptionWidth(*p)) &&
+                                     p->height() >= hint.height();
+        if (!bFits)
+            a << QString("%1 '%2' %3x%4 < %5x%6")
+                     .arg(p->metaObject()->className(), p->objectName())
+                     .arg(p->width())
+                     .arg(p->height())
+                     .arg(hint.width())
+                     .arg(hint.height());
+    }
+    return a;
 }

@@ -74,3 +74,7 @@ struct TRig {
 // A firmware file with the given header lines (and the end record as its only image line).
 std::string WriteFwFile(const QTemporaryDir& dir, const std::string& sName,
                         const std::string& sHeader);
+
+// The labels and buttons of w whose size is smaller than their text needs, each described with
+// its class, name, size and size hint.
+QStringList Clipped(const QWidget& w);

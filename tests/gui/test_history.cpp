@@ -145,29 +145,6 @@ int Unnamed(QAccessibleInterface* iface, QStringList& aMissing) {
     return iControls;
 }
 
-// The labels and buttons of w whose size is smaller than their text needs.
-QStringList Clipped(const QWidget& w) {
-    QStringList a;
-    for (const QWidget* p : w.findChildren<QWidget*>()) {
-        if (!p->isVisible() ||
-            (!qobject_cast<const QLabel*>(p) && !qobject_cast<const QAbstractButton*>(p)))
-            continue;
-        const auto* pLabel = qobject_cast<const QLabel*>(p);
-        const QSize hint = p->sizeHint();
-        const bool bFits = pLabel && pLabel->wordWrap()
-                               ? pLabel->heightForWidth(p->width()) <= p->height()
-                               : p->width() >= hint.width() && p->height() >= hint.height();
-        if (!bFits)
-            a << QString("%1 '%2' %3x%4 < %5x%6")
-                     .arg(p->metaObject()->className(), p->objectName())
-                     .arg(p->width())
-                     .arg(p->height())
-                     .arg(hint.width())
-                     .arg(hint.height());
-    }
-    return a;
-}
-
 } // namespace
 
 class TestHistory : public QObject {

@@ -1,0 +1,52 @@
+# Every shipped language is complete: lupdate over the GUI's sources into copies of the .ts files
+# (the shipped files stay untouched) must find no text without a finished translation and no
+# translation whose text has vanished from the sources.
+#   cmake -DLUPDATE=<lupdate> -DSOURCES=<file listing the sources, one a line> -DWORK=<folder>
+#         -DTS_FILES=<a.ts|b.ts|...> -P CheckTranslations.cmake
+string(REPLACE "|" ";" aTsFiles "${TS_FILES}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(aCopies)
+foreach(sTs ${aTsFiles})
+  get_filename_component(sName ${sTs} NAME)
+  file(COPY_FILE ${sTs} ${WORK}/${sName})
+  list(APPEND aCopies ${WORK}/${sName})
+endforeach()
+execute_process(COMMAND ${LUPDATE} -locations none @${SOURCES} -ts ${aCopies}
+                RESULT_VARIABLE iStatus OUTPUT_VARIABLE sOutput ERROR_VARIABLE sOutput)
+if(NOT iStatus EQUAL 0)
+  message(FATAL_ERROR "lupdate failed (${iStatus}):\n${sOutput}")
+endif()
+
+set(sFaults "")
+foreach(sCopy ${aCopies})
+  get_filename_component(sName ${sCopy} NAME)
+  file(READ ${sCopy} sContent)
+  # One <message> at a time; a ';' in a text must not split CMake's list.
+  string(REPLACE ";" "@SEMICOLON@" sContent "${sContent}")
+  string(REPLACE "</message>" "</message>;" aMessages "${sContent}")
+  foreach(sMessage ${aMessages})
+    if(NOT sMessage MATCHES "<translation[^>]*type=\"(unfinished|vanished|obsolete)\"")
+      continue()
+    endif()
+    if(CMAKE_MATCH_1 STREQUAL "unfinished")
+      set(sKind "not translated")
+    else()
+      set(sKind "no longer in the sources")
+    endif()
+    string(REGEX MATCH "<source>[^<]*" sSource "${sMessage}")
+    string(REPLACE "<source>" "" sSource "${sSource}")
+    string(REPLACE "&lt@SEMICOLON@" "<" sSource "${sSource}")
+    string(REPLACE "&gt@SEMICOLON@" ">" sSource "${sSource}")
+    string(REPLACE "&quot@SEMICOLON@" "\"" sSource "${sSource}")
+    string(REPLACE "&apos@SEMICOLON@" "'" sSource "${sSource}")
+    string(REPLACE "&amp@SEMICOLON@" "&" sSource "${sSource}")
+    string(REPLACE "@SEMICOLON@" ";" sSource "${sSource}")
+    string(APPEND sFaults "  ${sName}: ${sKind}: \"${sSource}\"\n")
+  endforeach()
+endforeach()
+if(sFaults)
+  message(FATAL_ERROR "The translations are not complete: build the target update_translations, "
+                      "then translate these entries:\n${sFaults}")
+endif()
+message(STATUS "Every text of the sources translated in: ${TS_FILES}")
