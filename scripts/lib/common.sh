@@ -51,14 +51,15 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${opts[@]}" "${missing[@]}"
 }
 
-# What the native build and its tests need (Xvfb and openbox: the GUI test under a window manager;
-# Python: the CSV of --history read back by its csv module; python3-markdown: the HTML pages of the
-# Windows release, also made by the native build's document check; libudev-dev: port arrival and
+# What the native build and its tests need (Xvfb, openbox, wmctrl and x11-utils: the GUI test under
+# a window manager, which closes windows through it and reads its stacking with xprop; Python: the
+# CSV of --history read back by its csv module; python3-markdown: the HTML pages of the Windows
+# release, also made by the native build's document check; libudev-dev: port arrival and
 # details on Linux; qt6-l10n-tools and qt6-tools-dev: lupdate and lrelease and their CMake
 # functions for the GUI's translations; qt6-translations-l10n: Qt's own texts in those languages).
 native_packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev srecord
-    qt6-base-dev groff-base nlohmann-json3-dev xvfb openbox libsqlite3-dev python3
-    python3-markdown libudev-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
+    qt6-base-dev groff-base nlohmann-json3-dev xvfb openbox wmctrl x11-utils libsqlite3-dev
+    python3 python3-markdown libudev-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 
 # What the Debian packages need: dpkg-shlibdeps for their dependencies, man for the installed pages,
 # lintian for Debian's checks of the packages.

@@ -8,6 +8,10 @@
 #   windows-success.png         the outcome of a complete update in the message window
 #   windows-update-running.png  main window and report window during an update (internal mode,
 #                               paced line)
+#   windows-station.png         kelvo-firmware-update.exe --station --yes with three loggers arriving
+#                               on COM5-COM7: one done, one failing its identification, one at the
+#                               real line speed
+#   windows-history.png         kelvo-firmware-update.exe --history after those updates
 #
 # Sourced at the end of scripts/screenshots. Expects $root, $build, $out and say()/install_missing()
 # of scripts/lib/common.sh, the Windows build in $build/mingw and the native one (the simulator) in
@@ -16,9 +20,9 @@
 # exported variables as it found them.
 #
 # The prefix ($build/mingw/screenshots/wineprefix) is made fresh each time, so the pictures do
-# not depend on an earlier run. COM5 is set up as in scripts/lib/wine-e2e.sh: the port key is
-# written before the server starts for good, COM1-COM4 are disabled and any other port Wine adds
-# is unlinked, so nothing here can reach a real UART. The server is started persistent (-p): a
+# not depend on an earlier run. COM5 (and COM6, COM7 for the station) are set up as in
+# scripts/lib/wine-e2e.sh: the port key is written before the server starts for good, COM1-COM4
+# are disabled and any other port Wine adds is unlinked, so nothing here can reach a real UART. The server is started persistent (-p): a
 # server that quit between two programs would create the ports again at its next start.
 # shellcheck shell=bash disable=SC2154 # $build, $out: scripts/lib/common.sh, scripts/screenshots
 
@@ -30,6 +34,8 @@ sw_sim_exe=$build/native/sim/kelvo-logger-sim
 sw_dir=$build/mingw/screenshots
 sw_prefix=$sw_dir/wineprefix
 sw_link=$sw_dir/com5 # the stable path of the simulator's pty: COM5 points here
+sw_links=("$sw_link" "$sw_dir/com6" "$sw_dir/com7") # COM5-COM7, the station's loggers
+sw_sim_pids=() # the station's simulators
 
 sw_fail() {
     echo "screenshots (Windows): $*" >&2
@@ -42,7 +48,14 @@ sw_cleanup() {
         WINEPREFIX=$sw_prefix wineserver -k 2>/dev/null || true
         WINEPREFIX=$sw_prefix wineserver -w 2>/dev/null || true
     fi
+    sw_stop_station_sims
     wg_cleanup
+}
+
+sw_stop_station_sims() {
+    local pid
+    for pid in "${sw_sim_pids[@]}"; do stop_pid "$pid"; done
+    sw_sim_pids=()
 }
 
 # sw_shot FILE WINDOW...: the screen area covering the given windows, as a PNG without metadata.
@@ -68,9 +81,11 @@ sw_start_sim() {
         sw_fail "the simulated logger did not start ($(cat "$sw_dir/sim.out"))"
 }
 
+# sw_start_gui [TITLE ARG...]: the program, with its arguments; its window titled TITLE (default:
+# the main window) in $wg_main.
 sw_start_gui() {
-    wg_start_gui "$sw_gui_exe" "$sw_dir/gui.log" ||
-        sw_fail "the main window did not appear ($(wg_seen failure))"
+    wg_start_gui "$sw_gui_exe" "$sw_dir/gui.log" "$@" ||
+        sw_fail "the window ${1:-Kelvo Firmware Update} did not appear ($(wg_seen failure))"
 }
 
 sw_stop_gui() {
@@ -84,7 +99,47 @@ sw_progress() {
     [[ $(xdotool getwindowname "$wg_main") =~ ^([0-9]+)%$ ]] && ((BASH_REMATCH[1] >= 15))
 }
 
-# sw_prefix_setup: a fresh prefix with Wine's own fonts and COM5 on $sw_link; leaves its server
+# sw_recorded FILE N: the simulator has recorded at least N lines in FILE.
+sw_recorded() { [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]; }
+
+# sw_station: kelvo-firmware-update.exe --station --yes, then three loggers behind COM5-COM7
+# arriving as a converter's driver shows them (its value added to the registry's port list; Wine
+# adds none for a link): the first is updated, the second fails its identification, the third
+# is programmed at the real line speed when the picture is taken.
+sw_station() {
+    local serialcomm='HKLM\hardware\devicemap\serialcomm' i
+    local -a opts=("--serial 320100" "--serial 320101 --fault ident:wrongclass:1:99"
+        "--serial 320102 --baud 9600")
+    for i in 0 1 2; do
+        # shellcheck disable=SC2086 # the options are words
+        wg_start_sim "$sw_sim_exe" "${sw_links[i]}" "$sw_dir/sim$i.out" \
+            --record "$sw_dir/sim$i.record" ${opts[i]} ||
+            sw_fail "the simulated logger on COM$((i + 5)) did not start ($(cat "$sw_dir/sim$i.out"))"
+        sw_sim_pids+=("$wg_sim_pid")
+        wg_sim_pid=
+    done
+    sw_start_gui "Kelvo Firmware Update - Station" --station --yes
+    for i in 0 1 2; do
+        wine reg add "$serialcomm" /v "\\Device\\VCP$i" /d "COM$((i + 5))" /f >/dev/null
+    done
+    # Done: the whole image recorded; the paced one well under way (the others have ended by
+    # then: the faulty one at its identification).
+    wg_wait 1800 sw_recorded "$sw_dir/sim0.record" 787 ||
+        sw_fail "the update on COM5 did not end ($(wg_seen failure))"
+    wg_wait 1800 sw_recorded "$sw_dir/sim2.record" 40 ||
+        sw_fail "the paced update on COM7 did not progress ($(wg_seen failure))"
+    sleep 2 # the tiles follow at most ten times a second
+    sw_shot windows-station.png "$wg_main"
+    sw_stop_gui
+    # The paced update's child, left without its station.
+    wine taskkill /f /im kelvo-update.exe >/dev/null 2>&1 || true
+    sw_stop_station_sims
+    for i in 0 1 2; do
+        wine reg delete "$serialcomm" /v "\\Device\\VCP$i" /f >/dev/null
+    done
+}
+
+# sw_prefix_setup: a fresh prefix with Wine's own fonts and COM5-COM7 on $sw_links; leaves its server
 # running (persistent).
 sw_prefix_setup() {
     local ports='HKLM\Software\Wine\Ports' n
@@ -97,8 +152,10 @@ sw_prefix_setup() {
     mkdir -p "$sw_prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/*.ttf "$sw_prefix/drive_c/windows/Fonts/" ||
         echo "screenshots (Windows): no fonts in /usr/share/wine/fonts; the font may differ" >&2
-    ln -sfn /dev/null "$sw_link" # a harmless target until the simulator takes the link over
-    wine reg add "$ports" /v COM5 /t REG_SZ /d "$sw_link" /f >/dev/null
+    for n in 0 1 2; do
+        ln -sfn /dev/null "${sw_links[n]}" # harmless until a simulator takes the link over
+        wine reg add "$ports" /v "COM$((n + 5))" /t REG_SZ /d "${sw_links[n]}" /f >/dev/null
+    done
     for n in 1 2 3 4; do
         wine reg add "$ports" /v "COM$n" /t REG_SZ /d "" /f >/dev/null
     done
@@ -106,7 +163,8 @@ sw_prefix_setup() {
     wineserver -w
     wineserver -p >"$sw_dir/wineserver.log" 2>&1 # the server keeps these descriptors
     wine reg delete 'HKCU\Software\Orlenta' /f >/dev/null 2>&1 || true # starts the services
-    wine_only_com5 "$sw_prefix" "$sw_link" || sw_fail "COM5 is not mapped to $sw_link"
+    wine_only_com5 "$sw_prefix" "${sw_links[@]}" ||
+        sw_fail "COM5-COM7 are not mapped to ${sw_links[*]}"
 }
 
 sw_run() {
@@ -164,6 +222,15 @@ sw_run() {
     wg_wait 900 sw_progress || sw_fail "the update did not progress"
     sleep 0.5
     sw_shot windows-update-running.png "$wg_main" "$(wg_window Report)"
+    sw_stop_gui
+    wine reg delete 'HKCU\Software\Orlenta' /f >/dev/null
+
+    say "Windows: the station with three loggers arriving, then the history"
+    sw_station
+    sw_start_gui History --history
+    sleep 1 # the journal is read off the window thread
+    sw_shot windows-history.png "$wg_main"
+    sw_stop_gui
     sw_cleanup
     # Made fresh each run, about 700 MB: kept only after a failure, for a look inside.
     rm -rf "$sw_prefix" "$sw_dir/shot.png"

@@ -21,12 +21,16 @@ we_sim_exe=$build/native/sim/kelvo-logger-sim
 we_linux_exe=$build/native/cli/kelvo-update
 we_win_exe=$build/mingw/release/kelvo-update.exe
 we_gui_exe=$build/mingw/tests/gui/gui_wine_update.exe # the main window's test build
+we_station_exe=$build/mingw/tests/gui/gui_wine_station.exe # the station window's test build
 we_dir=$build/mingw/e2e
 we_prefix=$build/mingw/wineprefix-e2e
 we_link=$we_dir/com5 # the stable path of the simulator's pty: COM5 points here
+# COM6 and COM7: the station window's further loggers.
+we_links=("$we_link" "$we_dir/com6" "$we_dir/com7")
 we_unit_prefix=$WINEPREFIX
 we_saved_traps=$(trap -p EXIT INT TERM)
 we_sim_pid=
+we_sim_pids=() # every simulator running now, we_sim_pid among them
 we_cli_pid=
 we_rc=0
 we_failures=()
@@ -41,8 +45,7 @@ we_fail() {
 we_cleanup() {
     stop_pid "$we_cli_pid"
     we_cli_pid=
-    stop_pid "$we_sim_pid"
-    we_sim_pid=
+    we_sim_stop
     WINEPREFIX=$we_prefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$we_unit_prefix wineserver -k 2>/dev/null || true
 }
@@ -66,15 +69,22 @@ we_skip_banner() {
 # we_sim_start OUTNAME SIMARGS...: a simulator on a fresh pty behind $we_link, recording to
 # $we_dir/OUTNAME.record; returns once the link points at its pty.
 we_sim_start() {
-    local name=$1 pty="" i
-    shift
+    we_sim_start_on "$we_link" "$@"
+}
+
+# we_sim_start_on LINK OUTNAME SIMARGS...: the same behind another link (another COM port).
+we_sim_start_on() {
+    local link=$1 name=$2 pty="" i
+    shift 2
     rm -f "$we_dir/$name.record"
-    "$we_sim_exe" --link "$we_link" --record "$we_dir/$name.record" "$@" \
+    "$we_sim_exe" --link "$link" --record "$we_dir/$name.record" "$@" \
         >"$we_dir/$name.sim" 2>&1 &
     we_sim_pid=$!
-    for ((i = 0; i < 100; i++)); do
+    we_sim_pids+=("$we_sim_pid")
+    # A busy machine may take its time to start a program.
+    for ((i = 0; i < 400; i++)); do
         pty=$(head -n 1 "$we_dir/$name.sim" 2>/dev/null || true)
-        if [ -n "$pty" ] && [ "$(readlink "$we_link" 2>/dev/null || true)" = "$pty" ]; then
+        if [ -n "$pty" ] && [ "$(readlink "$link" 2>/dev/null || true)" = "$pty" ]; then
             return 0
         fi
         sleep 0.05
@@ -83,8 +93,11 @@ we_sim_start() {
     return 1
 }
 
+# we_sim_stop: every simulator stopped.
 we_sim_stop() {
-    stop_pid "$we_sim_pid"
+    local pid
+    for pid in "${we_sim_pids[@]}"; do stop_pid "$pid"; done
+    we_sim_pids=()
     we_sim_pid=
 }
 
@@ -242,7 +255,7 @@ we_run() {
     WINEPREFIX=$we_unit_prefix wineserver -k 2>/dev/null || true
     export WINEPREFIX=$we_prefix
     local n rc=0
-    wine_prefix_com5 "$we_prefix" "$we_link" || rc=$?
+    wine_prefix_com5 "$we_prefix" "${we_links[@]}" || rc=$?
     if [ "$rc" = 2 ]; then
         we_skip_banner "Wine cannot start a prefix in $we_prefix"
         return 0
@@ -457,6 +470,42 @@ we_gui_record() {
     we_note[$key]+=" | record: $n lines, vector table last"
 }
 
+# we_gui_station: the station window (its test build, offscreen, as --station --yes starts it)
+# with three loggers behind COM5-COM7, which it sees arrive after its start (the test program adds
+# their values to the registry's port list): the first updated, the second failing its
+# identification (wrong class: 40), the third paced at the real line speed and cancelled by
+# "Cancel all" after "Stop starting". The test then checks the journal in the history window, its
+# filter by serial number and its CSV export against kelvo-update.exe --history --csv.
+we_gui_station() {
+    local key=gui-station rc=0 serialcomm='HKLM\hardware\devicemap\serialcomm' n
+    if [ ! -x "$we_station_exe" ]; then
+        we_fail "missing $we_station_exe"
+        return 0
+    fi
+    we_order+=("$key")
+    we_note[$key]="GUI station: COM5 done, COM6 failed, COM7 cancelled; history, filter, CSV"
+    we_linux[$key]=-
+    we_sim_start_on "${we_links[0]}" "$key.com5" --preset entry9 --serial 320301 || return 0
+    we_sim_start_on "${we_links[1]}" "$key.com6" --preset entry9 --serial 320302 \
+        --fault ident:wrongclass:1:99 || return 0
+    we_sim_start_on "${we_links[2]}" "$key.com7" --preset entry9 --serial 320303 --baud 9600 ||
+        return 0
+    KELVO_TEST_PORTS=COM5,COM6,COM7 KELVO_UPDATE_PROGRAM=$(winepath -w "$we_win_exe") \
+        WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu' \
+        timeout --foreground -k 5 600 wine "$we_station_exe" -o "$we_dir/$key.log,txt" \
+        </dev/null >/dev/null 2>&1 || rc=$?
+    we_sim_stop
+    # The test removes the ports it added; a test that was killed leaves them.
+    for n in 0 1 2; do
+        wine reg delete "$serialcomm" /v "\\Device\\VCP$n" /f >/dev/null 2>&1 || true
+    done
+    we_win[$key]=$rc
+    [ "$rc" = 0 ] || we_fail "$key: exit $rc; see $we_dir/$key.log"
+    n=$(wc -l <"$we_dir/$key.com5.record" 2>/dev/null || echo 0)
+    [ "$n" -eq 787 ] || we_fail "$key: the simulator on COM5 recorded $n lines, expected 787"
+    we_note[$key]+=" | COM5 record: $n lines"
+}
+
 we_gui_run() {
     if [ ! -x "$we_gui_exe" ]; then
         we_fail "missing $we_gui_exe"
@@ -467,6 +516,7 @@ we_gui_run() {
     we_gui echo "--preset entry9 --fault line:echo:5" "echo mismatch, one repeat, success"
     we_gui_record gui-echo 795
     we_gui cancel "--preset entry9 --baud 9600" "Cancel during the paced transfer"
+    we_gui_station
 }
 
 say "Windows end to end under Wine: kelvo-update.exe on COM5 against kelvo-logger-sim"

@@ -10,7 +10,8 @@
 # shellcheck shell=bash
 
 wg_xvfb_pid='' wg_sim_pid='' wg_gui_pid=''
-wg_main=''       # the main window, once wg_start_gui has seen it
+wg_main=''       # the program's first window, once wg_start_gui has seen it
+wg_title=''      # its title
 wg_screen_dir='' # where the X server keeps its screen as an XWD file
 
 # wg_wait TENTHS COMMAND...: polls COMMAND every 0.1 s until it succeeds; fails after TENTHS.
@@ -102,24 +103,29 @@ wg_stop_sim() {
     wg_sim_pid=
 }
 
-# wg_start_gui EXE LOG: the program (a Windows or Unix path) in the virtual desktop, its output in
-# LOG; sets $wg_main, false when the main window does not appear within 30 s.
+# wg_start_gui EXE LOG [TITLE [ARG...]]: the program (a Windows or Unix path) with its arguments
+# in the virtual desktop, its output in LOG; sets $wg_main to its window titled TITLE (default: the
+# main window's), false when that does not appear within 30 s.
 wg_start_gui() {
-    wine explorer /desktop=kelvo,1024x768 "$1" >"$2" 2>&1 &
+    local exe=$1 log=$2
+    wg_title=${3:-Kelvo Firmware Update}
+    shift 2
+    [ $# -eq 0 ] || shift
+    wine explorer /desktop=kelvo,1024x768 "$exe" "$@" >"$log" 2>&1 &
     wg_gui_pid=$!
-    wg_wait 300 wg_has_window "Kelvo Firmware Update" || return 1
-    wg_main=$(wg_window "Kelvo Firmware Update")
+    wg_wait 300 wg_has_window "$wg_title" || return 1
+    wg_main=$(wg_window "$wg_title")
     sleep 1 # first idle and painting
 }
 
 # wg_gui_ended: the virtual desktop has ended, which it does once its program has.
 wg_gui_ended() { ! kill -0 "$wg_gui_pid" 2>/dev/null; }
 
-# wg_stop_gui: the program ended by force; false when its main window stays.
+# wg_stop_gui: the program ended by force; false when its window stays.
 wg_stop_gui() {
     local rc=0
     wine taskkill /f /im kelvo-firmware-update.exe >/dev/null 2>&1 || true
-    wg_wait 50 wg_no_window "Kelvo Firmware Update" || rc=1
+    wg_wait 50 wg_no_window "${wg_title:-Kelvo Firmware Update}" || rc=1
     stop_pid "$wg_gui_pid"
     wg_gui_pid=
     return $rc

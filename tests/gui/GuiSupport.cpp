@@ -143,3 +143,33 @@ QStringList Clipped(const QWidget& w) {
     }
     return a;
 }
+
+QList<QStringList> ParseCsv(const QString& s) {
+    QList<QStringList> aRecords;
+    QStringList aFields;
+    QString sField;
+    bool bQuoted = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (bQuoted) {
+            if (c == '"' && i + 1 < s.size() && s[i + 1] == '"')
+                sField += '"', ++i;
+            else if (c == '"')
+                bQuoted = false;
+            else
+                sField += c;
+        } else if (c == '"') {
+            bQuoted = true;
+        } else if (c == ',') {
+            aFields << sField;
+            sField.clear();
+        } else if (c == '\n') {
+            aRecords << (aFields << sField);
+            aFields.clear();
+            sField.clear();
+        } else {
+            sField += c;
+        }
+    }
+    return aRecords;
+}

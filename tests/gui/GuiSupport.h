@@ -1,5 +1,6 @@
 // What the GUI tests share: a worker without the protocol's waits, the simulated logger behind
-// the fake port, a main window whose dialogs are answered by the test, and the option store.
+// the fake port, a main window whose dialogs are answered by the test, the option store, a CSV
+// reader and (Windows) a port in the registry's port list.
 #pragma once
 
 #include "device/uKelvoCommThread.h"
@@ -7,6 +8,7 @@
 #include "tests/support/FakeSerial.h"
 #include "ui/uMain.h"
 
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -78,3 +80,23 @@ std::string WriteFwFile(const QTemporaryDir& dir, const std::string& sName,
 // The labels and buttons of w whose size is smaller than their text needs, each described with
 // its class, name, size and size hint.
 QStringList Clipped(const QWidget& w);
+
+// A minimal RFC 4180 reader: the records and their fields (records end with LF).
+QList<QStringList> ParseCsv(const QString& s);
+
+#ifdef _WIN32
+// One value of the registry's port list (HKLM "HARDWARE\DEVICEMAP\SERIALCOMM", sDevice = sCom)
+// for the object's time, as a USB serial converter's driver adds it when the converter arrives.
+class TRegistryPort {
+public:
+    TRegistryPort(const wchar_t* sDevice, const wchar_t* sCom);
+    ~TRegistryPort() { Remove(); }
+    TRegistryPort(const TRegistryPort&) = delete;
+    TRegistryPort& operator=(const TRegistryPort&) = delete;
+    // The value removed, as the driver does when the converter leaves.
+    void Remove();
+
+private:
+    std::wstring FsDevice;
+};
+#endif

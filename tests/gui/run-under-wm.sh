@@ -2,10 +2,11 @@
 # run-under-wm.sh PROGRAM [ARG...]: runs a GUI test program on a virtual X server of its own
 # (Xvfb, on the first free display) with a small window manager (openbox), as the program's
 # windows appear on a desktop: with frames, placed and focused by the window manager. Stops both
-# afterwards. Exit status: the program's; 77 (skipped) when Xvfb or openbox is not installed.
+# afterwards. Exit status: the program's; 77 (skipped) when Xvfb, openbox, or the tools the test
+# asks the window manager with (wmctrl; xprop of x11-utils) are not installed.
 set -u
 
-for tool in Xvfb openbox; do
+for tool in Xvfb openbox wmctrl xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "run-under-wm: $tool is not installed: skipped"
         exit 77

@@ -75,37 +75,6 @@ bool WaitRead(const TfrmHistory& w) {
     return QTest::qWaitFor([&] { return !w.IsReading(); }, 5000);
 }
 
-// A minimal RFC 4180 reader: the records and their fields.
-QList<QStringList> ParseCsv(const QString& s) {
-    QList<QStringList> aRecords;
-    QStringList aFields;
-    QString sField;
-    bool bQuoted = false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (bQuoted) {
-            if (c == '"' && i + 1 < s.size() && s[i + 1] == '"')
-                sField += '"', ++i;
-            else if (c == '"')
-                bQuoted = false;
-            else
-                sField += c;
-        } else if (c == '"') {
-            bQuoted = true;
-        } else if (c == ',') {
-            aFields << sField;
-            sField.clear();
-        } else if (c == '\n') {
-            aRecords << (aFields << sField);
-            aFields.clear();
-            sField.clear();
-        } else {
-            sField += c;
-        }
-    }
-    return aRecords;
-}
-
 // Every accessible control under iface without a name (or, for a widget, a description).
 // Returns how many controls it looked at.
 int Unnamed(QAccessibleInterface* iface, QStringList& aMissing) {

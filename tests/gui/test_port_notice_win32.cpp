@@ -16,36 +16,6 @@
 
 namespace {
 
-constexpr const wchar_t* SerialComm = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
-
-// One value of the registry's port list for the test's time.
-class TRegistryPort {
-public:
-    TRegistryPort(const wchar_t* sDevice, const wchar_t* sCom) : FsDevice(sDevice) {
-        HKEY hKey = nullptr;
-        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, SerialComm, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                              &hKey, nullptr) != ERROR_SUCCESS)
-            return;
-        ::RegSetValueExW(hKey, sDevice, 0, REG_SZ, reinterpret_cast<const BYTE*>(sCom),
-                         static_cast<DWORD>((wcslen(sCom) + 1) * sizeof(wchar_t)));
-        ::RegCloseKey(hKey);
-    }
-    ~TRegistryPort() { Remove(); }
-    TRegistryPort(const TRegistryPort&) = delete;
-    TRegistryPort& operator=(const TRegistryPort&) = delete;
-    void Remove() {
-        HKEY hKey = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, SerialComm, 0, KEY_SET_VALUE, &hKey) ==
-            ERROR_SUCCESS) {
-            ::RegDeleteValueW(hKey, FsDevice);
-            ::RegCloseKey(hKey);
-        }
-    }
-
-private:
-    const wchar_t* FsDevice;
-};
-
 // What the system sends when a port device arrives or leaves.
 void BroadcastPortChange(QWidget& w, WPARAM iEvent) {
     DEV_BROADCAST_HDR header{};
