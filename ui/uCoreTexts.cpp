@@ -264,3 +264,7 @@ QString TrCore(const std::string& sText) {
 QString TrCore(const char* sText) {
     return TrCore(QString::fromUtf8(sText));
 }
+
+QString TrShown(const std::string& sText) {
+    return TrCore(sText).replace("\r\n", "\n");
+}

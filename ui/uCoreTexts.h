@@ -13,3 +13,6 @@
 QString TrCore(const std::string& sText);
 QString TrCore(const QString& sText);
 QString TrCore(const char* sText);
+
+// sText translated as a window shows it: its "\r\n" line breaks as "\n".
+QString TrShown(const std::string& sText);

@@ -334,7 +334,7 @@ int TfrmMain::FitTexts() {
     // The port: its label's width is its text's, so that it never reaches into the box.
     Label1->resize(CaptionWidth(*Label1), Label1->height());
     after(Label1, cbxPort, Gap / 2);
-    iRight = cbxPort->x() + 329;
+    iRight = cbxPort->x() + cbxPort->width();
     // The buttons: "Update" (and "File") on the left, "Close" and "Cancel" in one place.
     widen(btnProg);
     QWidget* pLeft = btnProg;
@@ -463,8 +463,7 @@ void TfrmMain::ShowResultBox(const std::string& sText) {
     if (frmMessage)
         frmMessage->showMsg(TrCore(sText).toStdString(), r.left(), r.top(), r.width(), r.height());
     else
-        QMessageBox::information(nullptr, TrCore(Texts::AppTitle),
-                                 TrCore(sText).replace("\r\n", "\n"));
+        QMessageBox::information(nullptr, TrCore(Texts::AppTitle), TrShown(sText));
 }
 
 bool TfrmMain::Confirm(const std::string& sQuestion, bool bDefaultYes) {

@@ -9,9 +9,8 @@
 #include <QMessageBox>
 
 bool AskYesNo(QWidget* pParent, const std::string& sQuestion, bool bDefaultYes) {
-    QMessageBox box(QMessageBox::Question, TrCore(Texts::ConfirmCaption),
-                    TrCore(sQuestion).replace("\r\n", "\n"), QMessageBox::Yes | QMessageBox::No,
-                    pParent);
+    QMessageBox box(QMessageBox::Question, TrCore(Texts::ConfirmCaption), TrShown(sQuestion),
+                    QMessageBox::Yes | QMessageBox::No, pParent);
     // The program's own captions, not the platform's: "Yes" and "No" whatever Qt's language.
     box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("TQuestion", "Yes"));
     box.button(QMessageBox::No)->setText(QCoreApplication::translate("TQuestion", "No"));

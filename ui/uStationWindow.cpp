@@ -44,11 +44,6 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s).replace("\r\n", "\n");
 }
 
-// A text of the station's engine or of an update program, in the chosen language.
-QString T(const std::string& s) {
-    return TrCore(s).replace("\r\n", "\n");
-}
-
 // A time left as the tile says it: "1:10 left".
 QString LeftWords(int iSeconds) {
     return TfrmStation::tr("%1 left").arg(Q(MinutesSeconds(std::max(iSeconds, 0))));
@@ -172,8 +167,8 @@ void TStationTileWidget::Show(const TStationTile& tile, bool bStopping, const QS
     if (tile.state == TStationPort::Running && tile.bHasRun && !tile.sStage.empty() &&
         tile.sStage != "waiting")
         sState = tile.sStage.starts_with(sWords)
-                     ? T(tile.sStage)
-                     : TfrmStation::tr("%1: %2").arg(sState, T(tile.sStage));
+                     ? TrShown(tile.sStage)
+                     : TfrmStation::tr("%1: %2").arg(sState, TrShown(tile.sStage));
     lblState->setText(sState);
     const QString sProgress = ProgressWords(tile);
     const int iPercent = tile.bHasRun && tile.iPercent ? *tile.iPercent : 0;
@@ -199,7 +194,7 @@ void TStationTileWidget::Show(const TStationTile& tile, bool bStopping, const QS
                               : TfrmStation::tr("failed (%1)").arg(tile.iExit);
         sOutcome = Q(ClockTime(tile.tEnded)) + " " + sEnd;
         if (!tile.sOutcome.empty())
-            sOutcome = TfrmStation::tr("%1: %2").arg(sOutcome, T(tile.sOutcome));
+            sOutcome = TfrmStation::tr("%1: %2").arg(sOutcome, TrShown(tile.sOutcome));
     }
     lblOutcome->setText(sOutcome);
     setStyleSheet(TileStyle(tile));
@@ -312,7 +307,7 @@ void TfrmStation::ErrorBox(const std::string& sText) {
     if (OnErrorBox)
         OnErrorBox(sText);
     else
-        QMessageBox::critical(this, TrCore(Texts::AppTitle), T(sText));
+        QMessageBox::critical(this, TrCore(Texts::AppTitle), TrShown(sText));
 }
 
 bool TfrmStation::StartStation() {
@@ -338,7 +333,7 @@ bool TfrmStation::StartStation() {
     try {
         FStation = std::make_unique<TStation>(std::move(start), FListener);
     } catch (const std::exception& e) {
-        ErrorBox(tr("The station cannot start: %1").arg(T(e.what())).toStdString());
+        ErrorBox(tr("The station cannot start: %1").arg(TrShown(e.what())).toStdString());
         return false;
     }
     FView = {};
