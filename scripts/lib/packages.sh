@@ -15,18 +15,19 @@ package_depends() {
 # for every language under ui/translations, and Debian's translations of Qt's own texts among its
 # dependencies.
 package_contents_test() {
-    local deb version top ts qm
+    local deb version top ts qm files
     for deb in "$@"; do
+        files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
         if [ "$(dpkg-deb -f "$deb" Package)" = kelvo-firmware-update ]; then
             for ts in "$root"/ui/translations/kelvo_*.ts; do
                 qm=./usr/share/kelvo-firmware-update/translations/$(basename "$ts" .ts).qm
-                dpkg-deb -c "$deb" | awk '{print $NF}' | grep -Fx "$qm" >/dev/null || {
+                grep -Fx "$qm" <<<"$files" >/dev/null || {
                     echo "packages: $deb lacks the translation $qm" >&2; return 1; }
             done
             package_depends "$deb" | grep -x qt6-translations-l10n >/dev/null || {
                 echo "packages: $deb does not depend on qt6-translations-l10n" >&2; return 1; }
         fi
-        if dpkg-deb -c "$deb" | grep -F 'internal-mode.md' >&2; then
+        if grep -F 'internal-mode.md' <<<"$files" >&2; then
             echo "packages: $deb holds the internal mode's notes (docs/internal-mode.md)" >&2
             return 1
         fi
